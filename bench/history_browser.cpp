@@ -18,6 +18,7 @@
 // memory held after each case with its peak (ResidentReporter: what the cases before it freed, and
 // the benchmark's own preparation of it, left out).
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -62,6 +63,13 @@ namespace {
 
 using namespace BenchHistory;
 using Criteria = T7NApp::JobHistory::SearchCriteria;
+
+// The processor time of the whole process so far, every thread's, in seconds.
+double processSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // What the browser asks of the history when a portal page has arrived: the page merged with its
 // local copies, and how many local jobs follow the portal's pages.
@@ -128,12 +136,20 @@ void FirstSearchAfterASave(benchmark::State& state) {
   }
 }
 
-// The file taken back to version 4 (its job keys dropped) and opened again, which steps it. The
+// The file taken back to version 4 (its job keys dropped) and opened again as the program's start
+// opens it, which steps it, its close not noted (the check of what a crash leaves is the case
+// CheckAfterACrashWhole's). "processor s" is the processor time it took, whatever the load, and
+// "step peak MB" the most the program held while it ran. The
 // taking back is one transaction: cut short, it would leave the kept file neither version. The
 // notes of the jobs the portal holds live in the job keys, which a file of version 4 never had:
 // they are noted again after the step, untimed, as the seeding noted them, or every case after
 // this one, in this run and the next, would find the history's jobs unknown to the portal.
+double statusMB(const char* field);
+void startPeakAgain();
+
 void SchemaStep(benchmark::State& state) {
+  double processorSeconds = 0;
+  double stepPeakMB = 0;
   for (auto _ : state) {
     state.PauseTiming();
     T7NApp::reset();
@@ -161,13 +177,24 @@ void SchemaStep(benchmark::State& state) {
         database.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
       transaction.commit();
     }
+    malloc_trim(0);
+    startPeakAgain();
     state.ResumeTiming();
-    openHistory();
+    const double before = processSeconds();
+    // As the program's start opens it: a file not noted closed is checked behind the window.
+    T7NApp::HistoryRecovery recovery;
+    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind));
+    if (!T7NApp::history()) return state.SkipWithError("the history did not open");
+    processorSeconds += processSeconds() - before;
+    stepPeakMB = std::max(stepPeakMB, statusMB("VmHWM"));
     state.PauseTiming();
     if (T7NApp::MarkHistoryJobsUploaded(kWorkspace, uploaded) != uploaded.size())
       return state.SkipWithError("The jobs on the portal could not be noted again after the step.");
     state.ResumeTiming();
   }
+  state.counters["processor s"] = benchmark::Counter(processorSeconds, benchmark::Counter::kAvgIterations);
+  // The most the program held during the step itself, from what it held before it.
+  state.counters["step peak MB"] = stepPeakMB;
 }
 
 // The press of the search button up to the first record drawn, without the portal's round trip:
@@ -1008,6 +1035,7 @@ void TurnPageThroughThePortal(benchmark::State& state) {
 
 // --- During the check after an unclean end ------------------------------------------------------
 
+
 // The check of every page that a start after a crash or a kill runs behind the window, started
 // as the program starts it and started again whenever it ends, so that each press meets it at work;
 // given up at the end of the case.
@@ -1086,14 +1114,22 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
 }
 
 // The check after an unclean end from its start to its end, the operator away from the window:
-// how long a start after a crash reads the history behind the window at this size.
+// how long a start after a crash reads the history behind the window at this size. The argument
+// names what it reads: what a crash can leave unfinished (0, the check after a kill or a power
+// cut), or every page (1, after a journal that could not be played back whole).
 void CheckAfterACrashWhole(benchmark::State& state) {
+  const auto extent = state.range(0) ? HistorySalvage::CheckExtent::EveryPage : HistorySalvage::CheckExtent::WhatACrashLeaves;
+  double processorSeconds = 0;
   for (auto _ : state) {
+    const double before = processSeconds();
     HistorySalvage::CheckBehindWindow check;
-    QFuture<bool> running = check.start(historyFile(), StorageSettings::historyDatabaseKey());
+    QFuture<bool> running = check.start(historyFile(), StorageSettings::historyDatabaseKey(), extent);
     RoundTrip::turnTheLoopWhile([&] { return !running.isFinished(); }, std::numeric_limits<int>::max());
+    processorSeconds += processSeconds() - before;
     if (running.result()) return state.SkipWithError("the check found the history damaged");
   }
+  // The check's own work, whatever the machine's load left it of the processor.
+  state.counters["processor s"] = benchmark::Counter(processorSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // The bytes of the files in the folder and below, and how many files there are.
@@ -1208,7 +1244,7 @@ BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->
 BENCHMARK(SearchDuringTheFirstCollection)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClickDuringTheCheckAfterACrash)->DenseRange(0, 1)->ArgName("search")->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(CheckAfterACrashWhole)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(CheckAfterACrashWhole)->Arg(0)->Arg(1)->ArgName("every page")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})

@@ -2,7 +2,9 @@
 // folder on the desktop, writing its CSV file too. Every iteration stores a new record, as
 // pressing Save again would. The user's jobs have about 24 patches; 500 is the large sheet whose
 // save is bounded too. The goals hold for the slowest save (`worst_ms`, or the "max" row of a case
-// run once a repetition), not only for the mean.
+// run once a repetition), not only for the mean. Last, the save and the save with its report into
+// a history of 10,000 jobs at either cipher page size, side by side: 4 KiB pages, as a history
+// made now has them, and 1 KiB, as every history made before keeps them.
 
 #include <benchmark/benchmark.h>
 
@@ -25,25 +27,41 @@
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/CipherPageCopy.h"
 #include "support/FolderRemoval.h"
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "colour/T7NGUI.h"
+#include "graphs/ReportPictures.h"
+#include "job_history/HistoryJobKeys.h"
+#include "platform/Sqlite.h"
+#include "storage/StorageSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int kPatches = 500;
 constexpr int kUsersPatches = 24;
 
+QString dataFolder() { return QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2")); }
+
 // Signed in to a workspace, with a history database and preferences of their own under the
-// scratch root, the hot folder present or not.
-void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder) {
+// scratch root, the hot folder present or not. The history is a new one unless a folder is named.
+void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder, const QString& historyFolder = {}) {
   T7NApp::reset();
   T7NApp::setPortalState(&portal);
-  const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
+  const QString data = dataFolder();
   QDir().mkpath(data);
   static T7NDictionary preferences(QDir(data).filePath(QStringLiteral("bench.prefs")), QString());
   T7NApp::setPreferences(&preferences);
-  QFile::remove(QDir(data).filePath(QStringLiteral("history.db")));
-  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(data));
+  if (historyFolder.isEmpty()) {
+    QFile::remove(QDir(data).filePath(QStringLiteral("history.db")));
+    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(data));
+  } else {
+    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(historyFolder));
+  }
 
   auto workspace = std::make_shared<QVDWorkspace>();
   workspace->ID = QStringLiteral("bench-workspace");
@@ -62,8 +80,13 @@ void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder) {
 // A case's own portal state, as the shell owns the program's, handed to the store while the case
 // runs.
 struct SignedInStore {
-  explicit SignedInStore(bool hotFolder) { prepareStorage(portal, hotFolder); }
-  ~SignedInStore() { T7NApp::setPortalState(nullptr); }
+  explicit SignedInStore(bool hotFolder, const QString& historyFolder = {}) {
+    prepareStorage(portal, hotFolder, historyFolder);
+  }
+  ~SignedInStore() {
+    T7NApp::reset();  // closes the history, noting its clean close for the next open
+    T7NApp::setPortalState(nullptr);
+  }
   SignedInStore(const SignedInStore&) = delete;
   SignedInStore& operator=(const SignedInStore&) = delete;
   QVDPortal::PortalState portal;
@@ -226,6 +249,130 @@ void SaveSplitOrNot(benchmark::State& state) {
 BENCHMARK(SaveSplitOrNot)
     ->ArgsProduct({{kUsersPatches, kPatches}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// --- Into a history of many jobs, at either page size ------------------------------------------
+
+constexpr int kHistoryJobs = 10000;
+constexpr int kHistoryRuns = 20;
+
+// Built once in the system's temporary folder (TMPDIR) and reused by later runs, rebuilt when
+// incomplete: some 2 GB for each page size.
+QString historyFolder(int pageSize) {
+  return QDir::temp().filePath(QStringLiteral("orvel-bench-saving-%1-jobs-%2-byte-pages").arg(kHistoryJobs).arg(pageSize));
+}
+QString historyIn(const QString& folder) { return QDir(folder).filePath(QLatin1String(T7NApp::kHistoryFileName)); }
+QString completeMarker(const QString& folder) { return QDir(folder).filePath(QStringLiteral("complete")); }
+
+// The files a build leaves in its folder, each by name: the folder lies outside the run's scratch root.
+void removeHistoryFiles(const QString& folder) {
+  for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral(".closed"), QStringLiteral(".lock")})
+    QFile::remove(historyIn(folder) + suffix);
+  QFile::remove(completeMarker(folder));
+}
+
+// One job saved through the QC panel's store, copied by SQL with identifiers of their own until
+// there are kHistoryJobs, as the user's history of the same jobs would hold them.
+void buildLargePageHistory(const QString& folder) {
+  std::fprintf(stderr, "Building a history of %d jobs in %s ...\n", kHistoryJobs, qPrintable(folder));
+  removeHistoryFiles(folder);
+  QDir().mkpath(folder);
+  const SignedInStore store(false, folder);
+  if (!T7NApp::saveMeasuredJob(measuredJob(kUsersPatches))) throw RuntimeException(QStringLiteral("The first job was not saved."));
+  Sqlite::Connection& history = *T7NApp::history();
+  const QString copies = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ")
+                             .arg(kHistoryJobs - 1);
+  {
+    Sqlite::Transaction transaction(history);
+    history.exec(copies + QStringLiteral(
+        "insert into history (id, stamp, title, comment, data, workspace_id, created_by_user_id, created_by_email) "
+        "select printf('%032x', i), datetime(stamp, '-' || i || ' hours'), title || ' ' || i, comment, data, "
+        "workspace_id, created_by_user_id, created_by_email from n, history where history.rowid = 1"));
+    history.exec(copies + QStringLiteral("insert into metadata (job_id, key, value) select printf('%032x', i), key, value "
+                                         "from n, metadata where job_id = (select id from history where rowid = 1)"));
+    history.exec(copies + QStringLiteral("insert into colors (job_id, color) select printf('%032x', i), color "
+                                         "from n, colors where job_id = (select id from history where rowid = 1)"));
+    transaction.commit();
+  }
+  T7NApp::HistoryJobKeys::fillMissing(history);
+}
+
+// The same history at the 1 KiB pages of the files made before, copied by SQLCipher itself.
+void copyToSmallPages(const QString& from, const QString& folder) {
+  std::fprintf(stderr, "Copying it to 1 KiB pages in %s ...\n", qPrintable(folder));
+  removeHistoryFiles(folder);
+  QDir().mkpath(folder);
+  if (!copyAtPageSize(historyIn(from), historyIn(folder), StorageSettings::historyDatabaseKey(), Sqlite::Connection::kSmallPages))
+    throw RuntimeException(QStringLiteral("The history could not be copied to 1 KiB pages."));
+}
+
+// The folder of the history at that page size, built when it is not complete.
+QString largeHistory(int pageSize) {
+  const QString folder = historyFolder(pageSize);
+  if (QFile::exists(completeMarker(folder)) && QFile::exists(historyIn(folder))) return folder;
+  if (pageSize == Sqlite::Connection::kLargePages) buildLargePageHistory(folder);
+  else copyToSmallPages(largeHistory(Sqlite::Connection::kLargePages), folder);
+  QFile(completeMarker(folder)).open(QIODevice::WriteOnly);
+  return folder;
+}
+
+// Takes the jobs a case saved out again, so that every case meets a history of kHistoryJobs.
+void removeJobsAfter(Sqlite::Connection& history, qint64 lastRow) {
+  const QStringList tables{QStringLiteral("metadata"), QStringLiteral("colors")};
+  Sqlite::Transaction transaction(history);
+  for (const QString& table : tables)
+    history.prepare(QStringLiteral("delete from %1 where job_id in (select id from history where rowid > ?1)").arg(table))
+        .bindInt64(1, lastRow)
+        .step();
+  history.prepare(QStringLiteral("delete from history where rowid > ?1")).bindInt64(1, lastRow).step();
+  transaction.commit();
+}
+
+// Arguments: the patches, the history's page size, and whether the report is built after the
+// save (the Save button with the automatic print). One save a repetition, each a new job.
+void SaveIntoHistory(benchmark::State& state) {
+  const int patches = int(state.range(0));
+  const int pageSize = int(state.range(1));
+  const bool report = state.range(2) != 0;
+  // Built before the store is signed in, which would open the history half-built.
+  const QString folder = largeHistory(pageSize);
+  const SignedInStore store(false, folder);
+  if (!T7NApp::history() || T7NApp::history()->cipherPageSize() != pageSize) {
+    state.SkipWithError("the history did not open at its page size");
+    return;
+  }
+  if (report) {
+    T7NGUI::loadColors();
+    ReportPictures::install();
+  }
+  useDefaultTolerances();
+  qint64 lastRow = 0;
+  {
+    Sqlite::Statement last = T7NApp::history()->prepare(QStringLiteral("select max(rowid) from history"));
+    if (last.step()) lastRow = last.columnInt64(0);
+  }
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
+  ColorTool tool(colorBars, catalogue);
+  tool.TheColorBar()->setPatchSet(measuredJob(patches));
+  for (auto _ : state) {
+    if (report ? !tool.doSaveGetPDF() : !tool.doSave()) state.SkipWithError("the job was not saved");
+  }
+  removeJobsAfter(*T7NApp::history(), lastRow);
+  state.SetLabel(QStringLiteral("%1 jobs, %2-byte pages%3")
+                     .arg(kHistoryJobs)
+                     .arg(pageSize)
+                     .arg(report ? QStringLiteral(", with report") : QString())
+                     .toStdString());
+}
+BENCHMARK(SaveIntoHistory)
+    ->ArgsProduct({{kUsersPatches, kPatches}, {Sqlite::Connection::kLargePages, Sqlite::Connection::kSmallPages}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kHistoryRuns)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("max", [](const std::vector<double>& runs) {
+      return runs.empty() ? 0.0 : *std::max_element(runs.begin(), runs.end());
+    });
 
 }  // namespace
 

@@ -49,7 +49,7 @@ BENCHMARK(BM_KeyedOpensSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_KeyedOpensParallel(benchmark::State& state) {
   const QString folder = databaseFolder();
   for (auto _ : state) {
-    auto bars = QtConcurrent::run(T7NApp::OpenColorBarDatabase, folder);
+    auto bars = QtConcurrent::run([folder] { return T7NApp::OpenColorBarDatabase(folder); });
     auto history = QtConcurrent::run([folder] { return T7NApp::OpenHistoryDatabase(folder); });
     benchmark::DoNotOptimize(bars.result());
     benchmark::DoNotOptimize(history.result());

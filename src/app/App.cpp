@@ -61,20 +61,45 @@ QString keptMessage(const QString& what, const QString& file, const QString& asi
 
 void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitle(), message); }
 
-// The jobs whose rows the salvage could not read, and those of them the portal still holds.
+// The jobs whose rows the salvage could not read: how many, and what the file still told of
+// their copies on the portal.
 QString jobsLeftBehind(const T7NApp::HistoryRecovery& recovery) {
   const int lost = recovery.lostJobs;
   const int onPortal = recovery.lostJobsOnPortal;
-  const QString unread =
-      lost == 1 ? QStringLiteral("1 job could not be read") : QStringLiteral("%1 jobs could not be read").arg(lost);
-  if (onPortal == 0)
-    return unread + (lost == 1 ? QStringLiteral(", and it is not on the portal.")
-                               : QStringLiteral(", and none of them is on the portal."));
-  if (lost == 1) return unread + QStringLiteral("; it is on the portal, where the history search still finds it.");
-  return unread + (onPortal == 1 ? QStringLiteral("; 1 of them is on the portal, where the history search still finds it.")
-                                 : QStringLiteral("; %1 of them are on the portal, where the history search still "
-                                                  "finds them.")
-                                       .arg(onPortal));
+  const int untold = recovery.lostJobsUntold;
+  const int notOnPortal = lost - onPortal - untold;
+  QString text;
+  if (lost == 1) {
+    text = QStringLiteral("1 job could not be read") +
+           (onPortal == 1 ? QStringLiteral("; it is on the portal, where the history search still finds it.")
+            : untold == 1 ? QStringLiteral("; whether it is on the portal is not known: the history search finds it there "
+                                           "if it is.")
+                          : QStringLiteral(", and it is not on the portal."));
+  } else if (lost > 1) {
+    QStringList parts;
+    if (onPortal > 0)
+      parts << (onPortal == 1 ? QStringLiteral("1 of them is on the portal, where the history search still finds it")
+                              : QStringLiteral("%1 of them are on the portal, where the history search still finds them")
+                                    .arg(onPortal));
+    if (notOnPortal > 0 && (onPortal > 0 || untold > 0))
+      parts << (notOnPortal == 1 ? QStringLiteral("1 is not on the portal")
+                                 : QStringLiteral("%1 are not on the portal").arg(notOnPortal));
+    if (untold > 0)
+      parts << (untold == lost ? QStringLiteral("whether they are on the portal is not known: the history search finds "
+                                                "those that are")
+                               : QStringLiteral("of %1 it is not known whether they are on the portal: the history search "
+                                                "finds those that are")
+                                     .arg(untold));
+    text = QStringLiteral("%1 jobs could not be read").arg(lost) +
+           (parts.isEmpty() ? QStringLiteral(", and none of them is on the portal.")
+                            : QStringLiteral("; ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.'));
+  }
+  if (!recovery.jobCountRead) {
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += QStringLiteral("Other jobs may have been lost too: the part of the file that counted its jobs could not be "
+                           "read. Jobs saved to the portal are found there by the history search.");
+  }
+  return text;
 }
 
 // A history whose file was damaged: where it was kept and what the new one holds.
@@ -82,10 +107,14 @@ void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
   if (recovery.damagedFile.isEmpty()) return;
   const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(T7NApp::kHistoryFileName));
   QString consequence =
-      T7NApp::history() ? QStringLiteral("A new history was started with the %1 jobs that could still be read from it.")
-                              .arg(recovery.recoveredJobs)
+      T7NApp::history()
+          ? (recovery.recoveredJobs == 1
+                 ? QStringLiteral("A new history was started with the 1 job that could still be read from it.")
+                 : QStringLiteral("A new history was started with the %1 jobs that could still be read from it.")
+                       .arg(recovery.recoveredJobs))
                         : QStringLiteral("No new history could be started; check that the disk has room.");
-  if (T7NApp::history() && recovery.lostJobs > 0) consequence += QLatin1Char(' ') + jobsLeftBehind(recovery);
+  if (const QString lost = jobsLeftBehind(recovery); T7NApp::history() && !lost.isEmpty())
+    consequence += QLatin1Char(' ') + lost;
   tell(keptMessage(QStringLiteral("The history database"), file, recovery.damagedFile, consequence));
 }
 
@@ -202,6 +231,8 @@ App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
 App::~App() {
   mHistoryCheck.stop();
   mWorkers.waitForDone();
+  // Without a parent to take them; a repair ended with its window closed already.
+  for (const QPointer<QWidget>& window : std::as_const(mRepairWindows)) delete window.data();
   QVDPortal::setColorBarList(nullptr);
   // The client's workers read the portal state until they end (a quit stopped them already): they
   // stop before it is taken back, since its owner may let it go after this.
@@ -462,24 +493,48 @@ void App::finishWhenDatabasesAreOpen() {
     tellHistoryRecovery(mDatabases->historyRecovery);
   }
   if (T7NApp::history() && mDatabases->historyRecovery.pendingCheck)
-    checkHistoryBehindWindow(mDatabases->historyRecovery.pendingCheck);
-  runStep(QStringLiteral("Opening the main window"), [this] { showMainWindow(); });
+    checkHistoryBehindWindow(mDatabases->historyRecovery.pendingCheck, mDatabases->historyRecovery.pendingCheckExtent);
+  runStep(QStringLiteral("Opening the main window"), [this] {
+    showMainWindow();
+    tellHistoryCheck();
+  });
 }
 
-void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound) {
+void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound, HistorySalvage::CheckExtent extent) {
   const QString file = T7NApp::HistoryFileIn(T7NCM::systemFolder());
   const QString key = StorageSettings::historyDatabaseKey();
   auto* check = new QFutureWatcher<bool>(this);
   connect(check, &QFutureWatcherBase::finished, this, [this, check, checkedSound] {
     check->deleteLater();
     if (mQuitting) return;  // given up: the close stays unnoted, and the next start checks
-    if (!check->result()) {
+    const bool damaged = check->result();
+    // Damage found is told by the repair's own window and message.
+    mHistoryCheckState = damaged ? HistoryCheckState::None : HistoryCheckState::FoundSound;
+    tellHistoryCheck();
+    if (!damaged) {
       *checkedSound = true;
       return;
     }
     runStep(QStringLiteral("Starting a new history"), [this] { recoverDamagedHistory(); });
   });
-  check->setFuture(mHistoryCheck.start(file, key));
+  mHistoryCheckState = HistoryCheckState::Running;
+  check->setFuture(mHistoryCheck.start(file, key, extent));
+}
+
+void App::tellHistoryCheck() {
+  // Long enough to be read by someone who looks up from the press, short enough not to linger.
+  constexpr int kSoundToldMs = 20000;
+  Shell::MainGUI* window = Shell::MainGUI::current();
+  if (!window) return;  // the window tells it once it opens
+  const HistoryCheckState state = mHistoryCheckState;
+  if (state == HistoryCheckState::FoundSound) mHistoryCheckState = HistoryCheckState::None;  // told once
+  switch (state) {
+    case HistoryCheckState::Running: window->showStatus(Translations::kCheckingTheHistory()); break;
+    case HistoryCheckState::FoundSound: window->showStatus(Translations::kHistoryCheckedSound(), kSoundToldMs); break;
+    case HistoryCheckState::None:
+      if (window->statusText() == Translations::kCheckingTheHistory()) window->showStatus({});
+      break;
+  }
 }
 
 void App::recoverDamagedHistory() {
@@ -495,12 +550,15 @@ void App::recoverDamagedHistory() {
 void App::repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
                         std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse) {
   auto window = std::make_shared<QPointer<HistoryPreparationWindow>>();
+  auto ended = std::make_shared<bool>(false);
   auto* repair = new QFutureWatcher<void>(this);
   ++mHistoryRepairs;
-  connect(repair, &QFutureWatcherBase::finished, this, [this, repair, recovery, window] {
+  connect(repair, &QFutureWatcherBase::finished, this, [this, repair, recovery, window, ended] {
     repair->deleteLater();
     --mHistoryRepairs;
+    *ended = true;
     delete window->data();
+    if (Shell::MainGUI* main = Shell::MainGUI::current()) main->showHistoryRepair(std::nullopt);
     if (mQuitting) return;
     if (!T7NApp::history() && recovery->damagedFile.isEmpty()) {
       tell(QStringLiteral("The job history \"%1\" was found damaged, but it could not be moved aside to start a new "
@@ -511,9 +569,21 @@ void App::repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
     }
     tellHistoryRecovery(*recovery);
   });
+  // Told on the worker, shown in the repair window and on the History page, where the list stays
+  // short of the jobs until they are back.
+  const HistorySalvage::SalvageProgress progress = [this, window, ended](qint64 done, qint64 total) {
+    QMetaObject::invokeMethod(
+        this,
+        [window, ended, done, total] {
+          if (*ended) return;
+          if (*window) (*window)->tell(done, total);
+          if (Shell::MainGUI* main = Shell::MainGUI::current()) main->showHistoryRepair(std::pair(done, total));
+        },
+        Qt::QueuedConnection);
+  };
   // One task from the new history to the last job copied: a quit meanwhile waits for the workers,
   // so the jobs of the damaged file are never left behind in it.
-  repair->setFuture(QtConcurrent::run(&mWorkers, [this, recovery, newHistory, window, alreadyInUse] {
+  repair->setFuture(QtConcurrent::run(&mWorkers, [this, recovery, newHistory, window, alreadyInUse, progress] {
     std::shared_ptr<Sqlite::Connection> history;
     try {
       history = newHistory();
@@ -525,13 +595,19 @@ void App::repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
         [this, history, window, alreadyInUse] {
           if (!alreadyInUse) T7NApp::setHistory(history);
           if (!history || mQuitting) return;
-          // Queued, so that the main window stands by now, and in front of it.
-          *window = new HistoryPreparationWindow(HistoryPreparationWindow::Purpose::Repairing,
-                                                 Shell::MainGUI::current());
+          // Queued, so that the main window stands by now. A window of its own, not one over the
+          // main window: the user goes on working while the jobs come back, and may bring the main
+          // window in front of it.
+          *window = new HistoryPreparationWindow(HistoryPreparationWindow::Purpose::Repairing);
+          mRepairWindows << QPointer<QWidget>(*window);
+          if (Shell::MainGUI* main = Shell::MainGUI::current()) {
+            (*window)->move(main->frameGeometry().center() - (*window)->rect().center());
+            main->showHistoryRepair(std::pair(qint64(0), qint64(0)));
+          }
           (*window)->show();
         },
         Qt::QueuedConnection);
-    if (history) T7NApp::RecoverDamagedJobs(*history, *recovery);
+    if (history) T7NApp::RecoverDamagedJobs(*history, *recovery, progress);
   }));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QWidget>
 #include <functional>
 #include <atomic>
 #include <memory>
@@ -109,12 +112,15 @@ private:
   void finishWhenDatabasesAreOpen();
   // The history that opened without the check of its pages is checked behind the window; damage
   // found then is handled as at the open.
-  void checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound);
+  // While it runs, and for a while once it found the history sound, the main window's status
+  // line says so.
+  void checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound, HistorySalvage::CheckExtent extent);
+  void tellHistoryCheck();
   void recoverDamagedHistory();
   // A damaged history kept aside: the new history `newHistory` gives (made on the worker, or the
   // one already open) takes saves at once, while the jobs that still read in the damaged file
-  // come over on the worker, the repair window standing in front of the main window; the end is
-  // told with how many came back.
+  // come over on the worker, told in the repair window, a window of its own, and on the History
+  // page; the end is told with how many came back.
   void repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
                      std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse);
   void showMainWindow();
@@ -129,8 +135,10 @@ private:
   bool mQuitting = false;
   // The check of a history left open by a killed run, behind the window; given up at a quit.
   HistorySalvage::CheckBehindWindow mHistoryCheck;
+  enum class HistoryCheckState { None, Running, FoundSound } mHistoryCheckState = HistoryCheckState::None;
   bool mSessionEnding = false;
   int mHistoryRepairs = 0;  // under way
+  QList<QPointer<QWidget>> mRepairWindows;  // top-level windows of the repairs, closed at their end
   bool mStarted = false;
   bool mPortalStartsBehindWindow = false;  // started from the offline snapshot, the portal to follow
 };

@@ -306,6 +306,10 @@ void MainGUI::ContinueMeasurement(const Jobs& jobs) {
   }
 }
 
+void MainGUI::showHistoryRepair(std::optional<std::pair<qint64, qint64>> progress) {
+  static_cast<HistoryControl*>(tools[HistoryPage])->showHistoryRepair(progress);
+}
+
 void MainGUI::LoadJobsToHistory(const Jobs& jobs, const QString& patchName) {
   ToolTab->setCurrentIndex(HistoryPage);
   static_cast<HistoryControl*>(tools[HistoryPage])->LoadJobsToHistory(jobs, patchName);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "instruments/T7NDeviceNotifier.h"
 #include "portal_state/QVDPortal.h"
@@ -17,6 +19,7 @@ class Canvas;
 class CanvasButton;
 class PagePanel;
 class PatchSet;
+class QLabel;
 class QPainter;
 class QRCodeReader;
 class QScreen;
@@ -86,6 +89,9 @@ public:
   QScreen* getCurrentDisplay() const;
   void ContinueMeasurement(const Jobs& jobs);
   void LoadJobsToHistory(const Jobs& jobs, const QString& patchName);
+  // How far the repair of a damaged history is, told on the History page; none once it ended
+  // (HistoryControl::showHistoryRepair).
+  void showHistoryRepair(std::optional<std::pair<qint64, qint64>> progress);
   int selectedPage() const;
 
   // --- Instrument actions (MainGUIInstruments.cpp) ----------------------------------------------
@@ -133,6 +139,13 @@ public:
   SD* SD1 = nullptr;
   SimpleButton* Button4 = nullptr;  // developer import of a workbook; created hidden
   CanvasButton* NavigationButton(int index) const { return mNavigationButtons.value(index); }
+
+  // Shows the text in the window's status line, a line along the window's foot over the panels
+  // that is there only while it has something to say: for `shownMs` milliseconds, or with 0 until
+  // the next text. An empty text takes the line away.
+  void showStatus(const QString& text, int shownMs = 0);
+  // The status line's text now; empty while the line is away.
+  QString statusText() const;
 
   // The window's content: every control above sits on it.
   QWidget* content() const { return mContent; }
@@ -236,6 +249,9 @@ private:
   void Event_Activated();
   void Event_Closing();
   bool mSettled = false;  // the unsaved measurements were settled for the quit
+  void placeStatusLine();
+  QLabel* mStatusLine = nullptr;
+  QTimer* mStatusShown = nullptr;
   void paintBand(QPainter& g);
 
   // Header drawing (MainGUIHeader.cpp).

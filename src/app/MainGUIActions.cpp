@@ -4,15 +4,14 @@
 #include <QDebug>
 #include <QFontInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QPushButton>
 
 #include "app/MainGUI.h"
 #include "controls/AppCore.h"
 #include "controls/MenuItems.h"
 #include "dialogs/DialogFrame.h"
+#include "dialogs/T7NMessageBoxConfirm.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "controls/TextContrast.h"
 #include "platform/ModalQuestions.h"
@@ -221,19 +220,17 @@ void MainGUI::ShowAccountMenu() {
 }
 
 void MainGUI::signOut() {
-  ModalQuestions::Question question{QStringLiteral("QMessageBox"),
+  ModalQuestions::Question question{QStringLiteral("SignOut"),
                                     QStringLiteral("Sign out of Vexo Orvel?"),
                                     QStringLiteral("Your saved sign-in will be removed from this computer."),
                                     {QStringLiteral("Sign out"), QStringLiteral("Cancel")},
                                     {}};
-  question.showModal = [this, question] {
-    // The question is asked in the box, whole; a title bar would cut it short.
-    QMessageBox box(QMessageBox::Question, T7NExtensions::WindowTitle({}), question.title, QMessageBox::NoButton, this);
-    box.setInformativeText(question.text);
-    QPushButton* signOutButton = box.addButton(question.choices[0], QMessageBox::AcceptRole);
-    box.addButton(question.choices[1], QMessageBox::RejectRole);
+  question.showModal = [question] {
+    // The program's own box, as every other question is asked; the question is drawn in it,
+    // whole, where a title bar would cut it short.
+    T7NMessageBoxConfirm box(question.title, question.text, question.choices[0], question.choices[1], true);
     box.exec();
-    return box.clickedButton() == signOutButton ? QVariant(0) : QVariant(1);
+    return T7NMessageBoxConfirm::Confirmed() ? QVariant(0) : QVariant(1);
   };
   const QVariant answer = ModalQuestions::ask(question);
   if (answer.isNull() || answer.toInt() != 0) return;

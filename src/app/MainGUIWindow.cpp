@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -72,6 +73,7 @@ void MainGUI::showEvent(QShowEvent* event) {
 
 bool MainGUI::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::Resize) placeStatusLine();
   // Checked once the change has landed, and only if the opening has not settled by then.
   if (mOpeningSettles && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
     QTimer::singleShot(0, this, [this] {
@@ -160,6 +162,35 @@ void MainGUI::Event_Activated() {
   } catch (const std::exception& error) {
     qWarning().noquote() << "Activating the main window:" << error.what();
   }
+}
+
+void MainGUI::showStatus(const QString& text, int shownMs) {
+  if (!mStatusLine) {
+    // Over the panels rather than beside them: the panels keep the size they were laid out for.
+    mStatusLine = new QLabel(this);
+    mStatusLine->setObjectName(QStringLiteral("statusLine"));
+    mStatusLine->setAutoFillBackground(true);
+    mStatusLine->setContentsMargins(8, 3, 8, 3);
+    mStatusLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mStatusShown = new QTimer(this);
+    mStatusShown->setSingleShot(true);
+    connect(mStatusShown, &QTimer::timeout, this, [this] { showStatus({}); });
+  }
+  mStatusShown->stop();
+  mStatusLine->setText(text);
+  mStatusLine->setToolTip(text);
+  mStatusLine->setVisible(!text.isEmpty());
+  placeStatusLine();
+  mStatusLine->raise();
+  if (shownMs > 0 && !text.isEmpty()) mStatusShown->start(shownMs);
+}
+
+QString MainGUI::statusText() const { return mStatusLine && !mStatusLine->isHidden() ? mStatusLine->text() : QString(); }
+
+void MainGUI::placeStatusLine() {
+  if (!mStatusLine) return;
+  const int height = mStatusLine->sizeHint().height();
+  mStatusLine->setGeometry(0, this->height() - height, width(), height);
 }
 
 bool MainGUI::eventFilter(QObject* watched, QEvent* event) {

@@ -310,7 +310,7 @@ private:
   QLineEdit* searchField(const QString& name, int page, const QRect& frame, Locks locks);
   RoundRectangle* swatch(const QString& name, const QRect& frame);
   QSlider* inkSlider(const QString& name, const QRect& frame);
-  CMYKField* inkValue(const QString& name, const QRect& frame);
+  CMYKField* inkValue(const QString& name, const QString& ink, const QRect& frame);
   CanvasButton* inkButton(const QString& name, int index, int page, const QRect& frame);
 
   // --- The frame (ColorBarBuilder.cpp) -------------------------------------------------------
@@ -467,6 +467,7 @@ private:
   void BlackValue_ValueChanged();
   void inkSlider_ValueChanged(const QSlider* slider, CMYKField* field);
   void inkValue_ValueChanged(CMYKField* field, QSlider* slider);
+  void inkValue_Refused(const CMYKField* field, const QString& ink, const QString& typed);
 
   // --- Saved colour bar page (ColorBarBuilderColorBars.cpp) ----------------------------------
 

@@ -14,6 +14,7 @@
 #include "controls/RoundRectangle.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "storage/T7NApp.h"
 #include "platform/Errors.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "texts/Translations.h"
@@ -61,6 +62,12 @@ void ColorBarBuilder::inkValue_ValueChanged(CMYKField* field, QSlider* slider) {
   if (field->text() != shown) field->setText(shown);
   slider->setValue(field->value());
   updateLabSimulation();
+}
+
+// Told while the refused text is still on show; the field then shows the percentage it keeps.
+void ColorBarBuilder::inkValue_Refused(const CMYKField* field, const QString& ink, const QString& typed) {
+  T7NApp::T7NMessageBox(Translations::kInkNotChanged(),
+                        Translations::fill(Translations::kInkNotAPercentage(), typed, ink.toLower(), field->value()));
 }
 
 // --- The build, its Lab and its preview ----------------------------------------------------------

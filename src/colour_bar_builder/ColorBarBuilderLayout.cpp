@@ -165,8 +165,9 @@ QSlider* ColorBarBuilder::inkSlider(const QString& name, const QRect& frame) {
   return slider;
 }
 
-CMYKField* ColorBarBuilder::inkValue(const QString& name, const QRect& frame) {
+CMYKField* ColorBarBuilder::inkValue(const QString& name, const QString& ink, const QRect& frame) {
   auto* field = place(new CMYKField(parentOn(kBuildPage)), name, frame, kLT);
+  connect(field, &CMYKField::Refused, this, [this, field, ink](const QString& typed) { inkValue_Refused(field, ink, typed); });
   colourField(field, Qt::white, Qt::black);
   field->setFont(Fonts::font(QStringLiteral("Arial"), 16));
   field->setText(QStringLiteral("0"));
@@ -248,11 +249,11 @@ void ColorBarBuilder::createBuildEditor() {
   label(QStringLiteral("CyanLabel"), kBuildPage, {307, 283, 80, 30}, kLT, bold, 16, Translations::kCyan());
   connect(inkSlider(QStringLiteral("CyanSlider"), {399, 283, 155, 30}), &QSlider::valueChanged, this,
           &ColorBarBuilder::CyanSlider_ValueChanged);
-  connect(inkValue(QStringLiteral("CyanValue"), {588, 283, 80, 30}), &CMYKField::ValueChanged, this,
+  connect(inkValue(QStringLiteral("CyanValue"), Translations::kCyan(), {588, 283, 80, 30}), &CMYKField::ValueChanged, this,
           &ColorBarBuilder::CyanValue_ValueChanged);
-  connect(inkValue(QStringLiteral("MagentaValue"), {588, 325, 80, 30}), &CMYKField::ValueChanged, this,
+  connect(inkValue(QStringLiteral("MagentaValue"), Translations::kMagenta(), {588, 325, 80, 30}), &CMYKField::ValueChanged, this,
           &ColorBarBuilder::MagentaValue_ValueChanged);
-  connect(inkValue(QStringLiteral("YellowValue"), {588, 369, 80, 30}), &CMYKField::ValueChanged, this,
+  connect(inkValue(QStringLiteral("YellowValue"), Translations::kYellow(), {588, 369, 80, 30}), &CMYKField::ValueChanged, this,
           &ColorBarBuilder::YellowValue_ValueChanged);
   connect(inkSlider(QStringLiteral("MagentaSlider"), {399, 325, 155, 30}), &QSlider::valueChanged, this,
           &ColorBarBuilder::MagentaSlider_ValueChanged);
@@ -260,7 +261,7 @@ void ColorBarBuilder::createBuildEditor() {
   label(QStringLiteral("YellowLabel"), kBuildPage, {307, 367, 80, 30}, kLT, bold, 16, Translations::kYellow());
   connect(inkSlider(QStringLiteral("YellowSlider"), {399, 367, 155, 30}), &QSlider::valueChanged, this,
           &ColorBarBuilder::YellowSlider_ValueChanged);
-  connect(inkValue(QStringLiteral("BlackValue"), {588, 409, 80, 30}), &CMYKField::ValueChanged, this,
+  connect(inkValue(QStringLiteral("BlackValue"), Translations::kBlack(), {588, 409, 80, 30}), &CMYKField::ValueChanged, this,
           &ColorBarBuilder::BlackValue_ValueChanged);
   connect(inkSlider(QStringLiteral("BlackSlider"), {399, 409, 155, 30}), &QSlider::valueChanged, this,
           &ColorBarBuilder::BlackSlider_ValueChanged);

@@ -17,6 +17,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Fonts.h"
 #include "portal_state/QVDPortal.h"
+#include "portal_state/UnconfirmedChange.h"
 #include "storage/T7NApp.h"
 
 namespace {
@@ -299,9 +300,11 @@ void SpotLibraryListBox::renameTo(int row, const QString& typedName) {
     return;
   }
   if (renamedRow) renamedRow->setText(oldName);
-  const QString error = library->LastMutationError;
-  T7NApp::T7NMessageBox(QStringLiteral("Library not changed"),
-                        error.trimmed().isEmpty() ? QStringLiteral("The library could not be renamed.") : error);
+  const QString error = library->LastMutationError.trimmed().isEmpty() ? QStringLiteral("The library could not be renamed.")
+                                                                        : library->LastMutationError;
+  // A rename whose answer never came may have been made: the list shows the old name until the
+  // synchronisation says which holds.
+  T7NApp::T7NMessageBox(UnconfirmedChange::title(QStringLiteral("Library not changed"), error), error);
 }
 
 void SpotLibraryListBox::ANameChanged(const QString& oldName, const QString& newFile) {

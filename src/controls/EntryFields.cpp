@@ -46,10 +46,27 @@ void CMYKField::setValue(int value) {
   emit ValueChanged();
 }
 
+std::optional<int> CMYKField::readPercentage(const QString& text) {
+  QString number = text.trimmed();
+  if (number.endsWith(QLatin1Char('%'))) number.chop(1);
+  const std::optional<double> read = readNumber(number);
+  if (!read) return std::nullopt;
+  const double rounded = std::round(*read);
+  if (!(rounded >= 0 && rounded <= 100)) return std::nullopt;  // an infinity too
+  return static_cast<int>(rounded);
+}
+
+// A refused text is named while it is still on show, so that the owner's message and the field
+// agree; then the field shows the value the build keeps.
 void CMYKField::doValidate() {
   const QString trimmed = text().trimmed();
-  const std::optional<double> number = trimmed.isEmpty() ? std::nullopt : readNumber(trimmed);
-  setValue(number ? static_cast<int>(std::clamp(std::round(*number), 0.0, 100.0)) : 0);
+  const std::optional<int> percentage = trimmed.isEmpty() ? 0 : readPercentage(trimmed);
+  if (percentage) {
+    setValue(*percentage);
+  } else {
+    emit Refused(trimmed);
+    setText(QString::number(mvalue));
+  }
   emit ValueChanged();
 }
 

@@ -40,17 +40,35 @@ std::optional<Address> addressIn(const QString& text) {
   return Address{match.captured(1), match.captured(2)};
 }
 
-// Two servers of one domain differ in their host's start ("press1.", "press2."): an address too
-// long for its place drops its scheme and path first, then cuts its host at the end, before the
-// port, which stays whole while the host's first label fits beside it.
+// The labels of a host before its domain ("pressroom-a.north" of "pressroom-a.north.example.com",
+// "press1" of "press1.example.com"): where the hosts of one domain differ. An address of numbers
+// differs at its end and is kept whole.
+QString hostBeforeDomain(const QString& host) {
+  const QStringList labels = host.split(QLatin1Char('.'));
+  const bool numeric = std::all_of(labels.begin(), labels.end(), [](const QString& label) {
+    return std::all_of(label.begin(), label.end(), [](QChar c) { return c.isDigit(); });
+  });
+  if (numeric || labels.size() < 3) return numeric ? host : labels.first();
+  return labels.mid(0, labels.size() - 2).join(QLatin1Char('.'));
+}
+
+// Two servers of one domain differ in their host's labels before the domain ("press1.",
+// "press2.", "pressroom-a.north.", "pressroom-a.south."): an address too long for its place drops
+// its scheme and path first, then cuts its host at the end, before the port, down to those
+// labels; then the port goes; then those labels keep their end, where they differ most
+// ("…a.north…").
 template <class Advance>
 QString shortenedAddress(const Address& address, const Advance& advance, double width) {
   const QString ellipsis(QChar(0x2026));
   if (advance(address.host + address.port) <= width) return address.host + address.port;
-  const qsizetype firstLabel = address.host.indexOf(QLatin1Char('.'));
+  const QString differing = hostBeforeDomain(address.host);
   QString host = address.host;
-  while (host.size() > firstLabel && advance(host + ellipsis + address.port) > width) host.chop(1);
+  while (host.size() > differing.size() && advance(host + ellipsis + address.port) > width) host.chop(1);
   if (advance(host + ellipsis + address.port) <= width) return host + ellipsis + address.port;
+  if (advance(differing + ellipsis) <= width) return differing + ellipsis;
+  QString end = differing;
+  while (end.size() > 1 && advance(ellipsis + end + ellipsis) > width) end.remove(0, 1);
+  if (advance(ellipsis + end + ellipsis) <= width) return ellipsis + end + ellipsis;
   host = address.host;
   while (host.size() > 1 && advance(host + ellipsis) > width) host.chop(1);
   return host + ellipsis;

@@ -10,9 +10,10 @@
 // there is room, as names of one family that differ in the middle mostly differ there, and is
 // cut at the end of the start before them ("Orange Warm… Coated 1001", "Orange… Gloss Varnish
 // 1001"); where even that cannot fit, it keeps its first letter and as much of its end as fits.
-// An address keeps its host, which tells two servers of one domain apart: its scheme goes first,
-// then the host is cut at its end before the port ("press1.exam…:8443"). The whole name is the
-// row's tooltip.
+// An address keeps the labels of its host before the domain, which tell two servers of one domain
+// apart: its scheme goes first, then the host is cut at its end before the port, down to those
+// labels ("press1.exam…:8443", "pressroom-a.north…:8443"), then the port goes, and last those
+// labels keep their end ("…a.north…"). The whole name is the row's tooltip.
 namespace NameElision {
 
 // The name itself when it fits `width`, else cut as above.

@@ -1,6 +1,8 @@
 #include "controls/ThemeLabel.h"
 
+#include <QEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "controls/Graphics.h"
@@ -8,7 +10,7 @@
 #include "controls/TextContrast.h"
 
 ThemeLabel::ThemeLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment)
-    : QWidget(parent), mText(text), mAlignment(alignment) {
+    : QWidget(parent), mText(text), mShown(text), mAlignment(alignment) {
   T7NGUI::ensureColorsLoaded();
   mColour = T7NGUI::SmartBlack();
   setFont(font);
@@ -19,7 +21,31 @@ ThemeLabel::ThemeLabel(QWidget* parent, const QString& text, const QFont& font, 
 void ThemeLabel::setText(const QString& text) {
   if (text == mText) return;
   mText = text;
+  elide();
   update();
+}
+
+void ThemeLabel::setElidedAtEnd(bool elided) {
+  mElided = elided;
+  elide();
+  update();
+}
+
+void ThemeLabel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  elide();
+}
+
+void ThemeLabel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) elide();
+}
+
+void ThemeLabel::elide() {
+  mShown = mElided && !mWrap ? QFontMetrics(font()).elidedText(mText, Qt::ElideRight, width()) : mText;
+  const bool cut = mShown != mText;
+  setToolTip(cut ? mText : QString());
+  setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
 }
 
 void ThemeLabel::setTextColor(const std::shared_ptr<const T7NGUI::ColorGroup>& colour) {
@@ -29,6 +55,7 @@ void ThemeLabel::setTextColor(const std::shared_ptr<const T7NGUI::ColorGroup>& c
 
 void ThemeLabel::setWordWrap(bool wrap) {
   mWrap = wrap;
+  elide();
   update();
 }
 
@@ -57,6 +84,6 @@ void ThemeLabel::paintEvent(QPaintEvent*) {
     // The painter's pen, not the palette's text colour, so that the theme's colour is the one used.
     if (mColour) painter.setPen(colourOnBackdrop());
     const int flags = int(mAlignment) | (mWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-    painter.drawText(rect(), flags, mText);
+    painter.drawText(rect(), flags, mShown);
   });
 }

@@ -19,20 +19,31 @@ public:
   std::shared_ptr<const T7NGUI::ColorGroup> textColor() const { return mColour; }
   void setTextColor(const std::shared_ptr<const T7NGUI::ColorGroup>& colour);
   void setWordWrap(bool wrap);
+  // A single line too long for the label ends in an ellipsis and shows whole as its tooltip, as
+  // a title must where centring would cut both of its ends. While it is cut the label takes the
+  // pointer, for the tooltip; presses still reach the parent.
+  void setElidedAtEnd(bool elided);
+  // The text as the label draws it.
+  QString shownText() const { return mShown; }
   // The colour the label stands on where no RoundRectangle is under it, such as the window's
   // background under a result word in its result colour; `filled` paints it under the text.
   void setBackdrop(const std::shared_ptr<const T7NGUI::ColorGroup>& colour, bool filled);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   QColor colourOnBackdrop() const;
+  void elide();
 
   QString mText;
+  QString mShown;  // mText, or its start and an ellipsis where it does not fit
   Qt::Alignment mAlignment;
   std::shared_ptr<const T7NGUI::ColorGroup> mColour;
   std::shared_ptr<const T7NGUI::ColorGroup> mBackdrop;
   bool mFilled = false;
   bool mWrap = false;
+  bool mElided = false;
 };

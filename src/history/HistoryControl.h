@@ -111,6 +111,11 @@ public:
   // The notice that the portal's jobs are left out, or none for an empty text; the colour bar
   // gives it room only while it shows.
   void showPortalNotice(const QString& text);
+  // While a damaged history is repaired, its jobs coming back behind the window: how far the
+  // repair is (`done` of `total`, total 0 while it cannot be told), shown above the colour bar
+  // beside any portal notice; none once it has ended.
+  void showHistoryRepair(std::optional<std::pair<qint64, qint64>> progress);
+  QString shownNotice() const;
   void updateTheTitle();
 
 private:
@@ -348,6 +353,11 @@ private:
   // The search shown was answered by the local history alone: its pages hold every local job,
   // those the portal holds too.
   bool historyFromThisComputer = false;
+
+  // The texts of the notice above the colour bar (showPortalNotice, showHistoryRepair).
+  QString mPortalNoticeText;
+  QString mRepairNoticeText;
+  void placeNotice();
 
   // --- Filter state (HistoryFilters.cpp) -------------------------------------------------------
 

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QDateEdit>
 #include <QEvent>
 #include <QHeaderView>
@@ -135,9 +137,48 @@ QDateEdit* HistoryControl::datePicker(QWidget* page, const QString& name, const 
 }
 
 void HistoryControl::showPortalNotice(const QString& text) {
-  mHistoryPortalNotice->setText(text);
+  mPortalNoticeText = text;
+  placeNotice();
+}
+
+void HistoryControl::showHistoryRepair(std::optional<std::pair<qint64, qint64>> progress) {
+  if (!progress) {
+    mRepairNoticeText.clear();
+  } else if (progress->second <= 0) {
+    mRepairNoticeText = Translations::kHistoryBeingRepaired();
+  } else {
+    const qint64 percent = std::clamp<qint64>(progress->first * 100 / progress->second, 0, 100);
+    mRepairNoticeText = Translations::fill(Translations::kHistoryBeingRepairedSoFar(), percent);
+  }
+  placeNotice();
+}
+
+QString HistoryControl::shownNotice() const {
+  return mHistoryPortalNotice->isVisibleTo(mHistoryPortalNotice->parentWidget()) ? mHistoryPortalNotice->text()
+                                                                                 : QString();
+}
+
+void HistoryControl::placeNotice() {
+  QStringList texts;
+  for (const QString& text : {mRepairNoticeText, mPortalNoticeText})
+    if (!text.isEmpty()) texts << text;
+  const QString text = texts.join(QLatin1Char('\n'));
   const bool shown = !text.isEmpty();
-  if (mHistoryPortalNotice->isVisibleTo(mHistoryPortalNotice->parentWidget()) == shown) return;
+  const bool wasShown = mHistoryPortalNotice->isVisibleTo(mHistoryPortalNotice->parentWidget());
+  const int heightBefore = mHistoryPortalNotice->height();
+  mHistoryPortalNotice->setText(text);
+  // As tall as its lines, two of them at least, as the design has it.
+  constexpr int kLeastHeight = 34;
+  if (shown) {
+    QRect notice = mHistoryPortalNotice->geometry();
+    const int lines = mHistoryPortalNotice->fontMetrics()
+                          .boundingRect(QRect(0, 0, notice.width(), 1 << 16), Qt::TextWordWrap | Qt::AlignLeft, text)
+                          .height();
+    notice.setHeight(std::max(kLeastHeight, lines));
+    mHistoryPortalNotice->setGeometry(notice);
+    LockingLayout::lock(mHistoryPortalNotice, L::LockLeft | L::LockTop);
+  }
+  if (wasShown == shown && (!shown || heightBefore == mHistoryPortalNotice->height())) return;
   mHistoryPortalNotice->setVisible(shown);
   // The bar keeps its bottom edge; its top follows the notice, and its locks are taken again
   // from where it now stands.
@@ -210,6 +251,7 @@ void HistoryControl::createRecordViewBars(QWidget* view) {
   mTheTitle = place(new ThemeLabel(mCurrentSwatch, Translations::kNoPatchSelected(),
                                    Fonts::font(QStringLiteral("Arial Bold"), 28), Qt::AlignCenter),
                     QStringLiteral("theTitle"), QRect(443, 11, 749, 55), L::LockLeft | L::LockRight | L::LockTop);
+  mTheTitle->setElidedAtEnd(true);  // a long patch name narrower than the bar, not cut at both ends
   mExitbutton = place(new Canvas(mCurrentSwatch), QStringLiteral("exitbutton"), QRect(1195, 12, 56, 56),
                       L::LockRight | L::LockTop);
   mExitbutton->hide();

@@ -65,7 +65,7 @@ void HistoryControl::ForgetShownHistory() {
   historySelectLastAfterSearch = false;
   historyLocalCount = 0;
   historyLocalStart = -1;
-  mHistoryPortalNotice->setText({});
+  showPortalNotice({});  // a repair under way stays told
   records.clear();
   currentRecordIdx = -1;
   clearSearchPage();

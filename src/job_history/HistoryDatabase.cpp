@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <memory>
 
 #include "job_history/HistoryJobKeys.h"
 #include "job_history/HistorySearchSupport.h"
@@ -93,38 +95,115 @@ qint64 addCreatorColumns(Sqlite::Connection& database) {
   return 4;
 }
 
+}  // namespace
+
+// How far the steps from the file's version to the current one have come, told in thousandths
+// of their work. Each part is weighed by its share of the steps' time at a large history; the
+// read of every job's record, most of that time, tells how far it is as it reads the file's
+// pages. Parts a file does not need (an index it has) are passed at once.
+class HistoryUpgradeProgress {
+public:
+  // The weights of the parts, from the time each took at 100,000 jobs of 24 patches.
+  static constexpr int kRecordsRead = 700;  // the index of the jobs' own columns
+  static constexpr int kJobKeys = 40;
+  static constexpr int kLaterIndexes[HistorySearchSupport::kIndexCount - 1] = {15, 15, 15, 60, 45, 10, 10};
+  static constexpr int kUsage = 80;
+  static constexpr int kStatistics = 10;
+  static constexpr int kWhole = 1000;
+
+  HistoryUpgradeProgress(HistoryProgress tell, qint64 fromVersion) : mTell(std::move(tell)) {
+    // From version 5 on, the job keys are there: the rest is weighed up to the whole.
+    mScale = fromVersion >= 5 ? double(kWhole) / (kWhole - kJobKeys) : 1.0;
+    told(0);
+  }
+
+  void passed(int weight) { told(mReached += weight); }
+
+  // Reading the records, told as the pages read come to the file's pages; counted once, also
+  // when a later step finds the index made.
+  void recordsBegin(Sqlite::Connection& database) {
+    if (mRecordsRead) return;
+    qint64 pages = 0;
+    {
+      Sqlite::Statement count = database.prepare(QStringLiteral("PRAGMA page_count"));
+      if (count.step()) pages = count.columnInt64(0);
+    }
+    if (pages <= 0) return;
+    const qint64 before = database.pagesRead();
+    constexpr int kInstructionsBetween = 100000;
+    database.setProgressHandler(kInstructionsBetween, [this, &database, pages, before] {
+      const double share = std::min(1.0, double(database.pagesRead() - before) / double(pages));
+      told(mReached + int(share * kRecordsRead));
+    });
+  }
+  void recordsEnd(Sqlite::Connection& database) {
+    if (mRecordsRead) return;
+    database.setProgressHandler(0, {});
+    mRecordsRead = true;
+    passed(kRecordsRead);
+  }
+
+private:
+  void told(int reached) {
+    const int thousandths = std::min(kWhole, int(reached * mScale));
+    if (!mTell || thousandths == mLastTold) return;
+    mLastTold = thousandths;
+    mTell(thousandths, kWhole);
+  }
+
+  HistoryProgress mTell;
+  double mScale = 1.0;
+  int mReached = 0;
+  bool mRecordsRead = false;
+  int mLastTold = -1;
+};
+
+namespace {
+
+// The index whose making reads every job's record, told as it reads. A file that cannot take it
+// is still upgraded: the job keys and counts are then read from the records themselves.
+void addJobIndex(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
+  if (progress) progress->recordsBegin(database);
+  HistorySearchSupport::createJobIndex(database);
+  if (progress) progress->recordsEnd(database);
+}
+
 // Version 4 to 5: the job keys, so that a job is found by its capture id and the local pages are
 // read without the jobs' records. Columns an older file may lack are added first, since the
-// triggers name them. The step rewrites no row of the history.
-qint64 addJobKeys(Sqlite::Connection& database) {
+// triggers name them. The step rewrites no row of the history. It makes the one index of the
+// next step's that reads the jobs' records, and reads the job keys from that: the records are
+// read once for both steps, and a quit after this step keeps that read done.
+qint64 addJobKeys(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
   const QStringList columns = historyColumns(database);
   for (const char* column : {"title", "workspace_id", "created_by_user_id", "created_by_email"}) {
     if (!addMissingColumn(database, columns, QString::fromLatin1(column))) return -1;
   }
+  addJobIndex(database, progress);
   HistoryJobKeys::create(database);
+  if (progress) progress->passed(HistoryUpgradeProgress::kJobKeys);
   return 5;
 }
 
 // The search's indexes, the usage tables and the planner's statistics of the narrow tables, told
 // part by part. The indexes go first: they let the usage tables be filled without reading the
 // jobs' records.
-void addSearchSchema(Sqlite::Connection& database, const HistoryProgress& progress) {
-  constexpr int kParts = HistorySearchSupport::kIndexCount + 2;
-  int done = 0;
-  const auto tell = [&] {
-    if (progress) progress(++done, kParts);
-  };
-  if (progress) progress(0, kParts);
-  HistorySearchSupport::createIndexes(database, tell);
+void addSearchSchema(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
+  addJobIndex(database, progress);  // at once when the step before made it
+  int index = 0;
+  HistorySearchSupport::createIndexes(database, [&] {
+    // The first one told is the index made above.
+    if (progress && index > 0) progress->passed(HistoryUpgradeProgress::kLaterIndexes[index - 1]);
+    ++index;
+  });
   HistoryUsage::create(database);
-  tell();
+  if (progress) progress->passed(HistoryUpgradeProgress::kUsage);
   HistoryJobKeys::analyze(database);
-  tell();
+  if (progress) progress->passed(HistoryUpgradeProgress::kStatistics);
 }
 
 // Version 5 to 6: what makes searching a large history fast. The step rewrites no row of the
 // history, and an older copy of the program keeps every new table in step through its triggers.
-qint64 addUsage(Sqlite::Connection& database, const HistoryProgress& progress) {
+qint64 addUsage(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
   // The usage tables' triggers name both tables, which a file from before the first version may
   // lack.
   database.exec(kMetadataTable);
@@ -140,6 +219,9 @@ HistoryDB::HistoryDB() {
   AddInitialData = [this](Sqlite::Connection& database) { return Event_AddInitialData(database); };
   Update = [this](Sqlite::Connection& database, qint64 version) { return Event_Update(database, version); };
   connect(this, &SQLiteHelper::Error, this, &HistoryDB::Event_Error);
+  // A job's record runs to megabytes, and SQLCipher enciphers and checks each page on its own:
+  // at 4 KiB a page a large save costs about half of what it does at 1 KiB.
+  setNewFilePages(Sqlite::Connection::kLargePages);
 }
 
 bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
@@ -147,19 +229,23 @@ bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
 bool HistoryDB::Event_CreateTables(Sqlite::Connection& database) {
   for (const QString& statement : kCreateStatements) database.exec(statement);
   HistoryJobKeys::create(database);
-  addSearchSchema(database, {});
+  addSearchSchema(database, nullptr);
   return true;
 }
 
 void HistoryDB::Event_Error(SQLiteHelper::SQLErrorType) {}
 
+HistoryDB::~HistoryDB() = default;
+
 qint64 HistoryDB::Event_Update(Sqlite::Connection& database, qint64 currentVersion) {
+  // The steps told are those that read the jobs: from version 4 on.
+  if (!mUpgrade && currentVersion >= 4) mUpgrade = std::make_unique<HistoryUpgradeProgress>(Progress, currentVersion);
   switch (currentVersion) {
     case 1: return nameTitles(database);
     case 2: return addWorkspaceColumn(database);
     case 3: return addCreatorColumns(database);
-    case 4: return addJobKeys(database);
-    case 5: return addUsage(database, Progress);
+    case 4: return addJobKeys(database, mUpgrade.get());
+    case 5: return addUsage(database, mUpgrade.get());
     case 6: return 6;
     default: return -1;
   }

@@ -4,6 +4,7 @@
 
 #include "portal_state/QVDPortal.h"
 
+#include "job_history/HistorySearchSupport.h"
 #include "job_history/HistoryStore.h"
 
 namespace T7NApp::HistoryJobKeys {
@@ -49,11 +50,14 @@ QString assignments(const QString& row) {
   return set.join(QStringLiteral(", "));
 }
 
+const QString kTableStatement = QStringLiteral(
+    "create table if not exists job_keys (job_id text primary key, capture_id text not null, "
+    "stamp text not null, workspace_id text not null, creator text not null, title text not null, "
+    "portal_job_id text, portal_record_cached integer, portal_updated_at text)");
+
+// The table's indexes and the triggers that keep it in step with the history.
 QStringList schemaStatements() {
   return {
-      QStringLiteral("create table if not exists job_keys (job_id text primary key, capture_id text not null, "
-                     "stamp text not null, workspace_id text not null, creator text not null, title text not null, "
-                     "portal_job_id text, portal_record_cached integer, portal_updated_at text)"),
       QStringLiteral("create index if not exists job_keys_capture on job_keys (capture_id)"),
       // The local pages: jobs of a workspace the portal does not hold, in date order.
       QStringLiteral("create index if not exists job_keys_local on job_keys (workspace_id, stamp, creator, title, "
@@ -70,9 +74,12 @@ QStringList schemaStatements() {
   };
 }
 
+// The rows of the jobs without one, from the search's index of the jobs' columns where the file
+// has it: the workspace and the creator come after the record in each row of the history.
 void fillRows(Sqlite::Connection& database) {
-  database.exec(QStringLiteral("insert or ignore into job_keys (%1) select %2 from history")
-                    .arg(kColumns.join(QStringLiteral(", ")), valuesOf(QString()).join(QStringLiteral(", "))));
+  database.exec(QStringLiteral("insert or ignore into job_keys (%1) select %2 from %3")
+                    .arg(kColumns.join(QStringLiteral(", ")), valuesOf(QString()).join(QStringLiteral(", ")),
+                         HistorySearchSupport::jobColumns(database)));
 }
 
 const QString kUploadIndex = QStringLiteral("job_keys_upload");
@@ -162,9 +169,13 @@ void analyzeLocalPages(Sqlite::Connection& database) {
 }  // namespace
 
 void create(Sqlite::Connection& database) {
+  // The rows before the indexes and triggers: an index made over the rows sorts them once, where
+  // one made before takes every row into its place as it comes, and the triggers would count
+  // every row filled as a change since statistics that are still to be gathered.
+  database.exec(kTableStatement);
+  fillRows(database);
   for (const QString& statement : schemaStatements()) database.exec(statement);
   completeSchema(database);
-  fillRows(database);
 }
 
 void completeSchema(Sqlite::Connection& database) {

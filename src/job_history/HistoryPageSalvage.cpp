@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 #include "job_history/HistoryJobRows.h"
 #include "model/PatchSet.h"
@@ -113,7 +115,8 @@ bool isJobKeyRow(const Row& row, const QStringList& layout) {
 // history while the salvage runs wait for one share at most.
 class Shares {
 public:
-  explicit Shares(Connection& into) : mInto(into) {}
+  // `committed` is told after each share.
+  Shares(Connection& into, std::function<void()> committed) : mInto(into), mCommitted(std::move(committed)) {}
 
   // Before a write: begins a share when none is open.
   void begin() {
@@ -126,9 +129,11 @@ public:
     if (mBytes >= kShareBytes || mInto.lockAwaited()) commit();
   }
   void commit() {
-    if (mTransaction) mTransaction->commit();
+    if (!mTransaction) return;
+    mTransaction->commit();
     mTransaction.reset();
     mBytes = 0;
+    if (mCommitted) mCommitted();
   }
 
 private:
@@ -136,17 +141,20 @@ private:
   static constexpr qint64 kShareBytes = 2 * 1024 * 1024;
 
   Connection& mInto;
+  std::function<void()> mCommitted;
   std::optional<Sqlite::Transaction> mTransaction;
   qint64 mBytes = 0;
 };
 
 class PageSalvage {
 public:
-  PageSalvage(const SqlitePages::File& pages, Connection& into)
-      : mPages(pages), mInto(into), mShares(into), mMarks(pages.noMarks()) {}
+  PageSalvage(const SqlitePages::File& pages, Connection& into, SalvageProgress progress)
+      : mPages(pages), mInto(into), mShares(into, [this] { tellProgress(); }), mMarks(pages.noMarks()),
+        mProgress(std::move(progress)), mWork(pages.pageCount()) {}
 
   Salvaged run() {
     mSchema = schemaOf(mPages, mMarks);
+    mJobsInFile = jobsCounted();
     mPages.markFreePages(mMarks);
     const bool keysWhole = walk(QStringLiteral("job_keys"), [this](Row&& row) { takeKey(row, keyColumns()); });
     // Whether the metadata and colour rows read whole decides where every job's come from: from
@@ -154,14 +162,21 @@ public:
     const auto name = [this](Row&& row) {
       if (!row.values.isEmpty() && isText(row.values[0])) mNamed.insert(row.values[0].toString());
     };
+    const qint64 beforeSearchRows = marked(mMarks);
     const bool metadataWhole = walk(QStringLiteral("metadata"), name);
     const bool colorsWhole = walk(QStringLiteral("colors"), name);
     mSearchRowsFromRecords = !metadataWhole || !colorsWhole;
+    // Read once more for their rows (copySearchRows).
+    if (!mSearchRowsFromRecords) mWork += marked(mMarks) - beforeSearchRows;
+    tellProgress();
     const QStringList records = historyColumns();
     const bool recordsWhole = walk(QStringLiteral("history"), [&](Row&& row) { takeRecord(row, records, true); });
     if (!recordsWhole || !keysWhole) scanCutOffLeaves();
+    mFirstReadDone = true;
     if (!mSearchRowsFromRecords) copySearchRows();
     mShares.commit();
+    mAgain = nullptr;
+    if (mProgress) mProgress(mWork, mWork);
     return counts();
   }
 
@@ -284,6 +299,11 @@ private:
     std::optional<Sqlite::Statement> insert;
     const auto finalized = qScopeGuard([&] { finalizeLocked(insert); });
     SqlitePages::PageMarks again = mPages.noMarks();
+    mAgain = &again;
+    const auto counted = qScopeGuard([&] {
+      mReadAgain += marked(again);
+      mAgain = nullptr;
+    });
     walk(
         table,
         [&](Row&& row) {
@@ -296,6 +316,17 @@ private:
           mShares.wrote(width * 16);
         },
         again);
+  }
+
+  static qint64 marked(const SqlitePages::PageMarks& marks) { return std::count(marks.cbegin(), marks.cend(), true); }
+
+  // How far the salvage is, in pages read of those it reads: every page of the file once, and the
+  // pages of the search rows again when they are copied as they read.
+  void tellProgress() {
+    if (!mProgress) return;
+    qint64 done = mFirstReadDone ? mPages.pageCount() : marked(mMarks);
+    done += mReadAgain + (mAgain ? marked(*mAgain) : 0);
+    mProgress(std::min(done, mWork), mWork);
   }
 
   // What was known of the job's copy on the portal, so that it is not taken for a new job. Within
@@ -313,7 +344,29 @@ private:
     mPortalUpdate->step();
   }
 
-  // The jobs left behind are those some other row still names.
+  // How many jobs the file held when it was last written, as the creators' usage table counts
+  // them (kept by the history's triggers with every job saved or deleted): none when its pages
+  // did not read. A cut or damaged page takes jobs with all the rows that would name them; the
+  // usage table, small and written in place, still reads.
+  std::optional<qint64> jobsCounted() const {
+    const Table usage = mSchema.value(QStringLiteral("usage_creators"));
+    // A table without row numbers is stored with its key columns first; these lead the table.
+    const qsizetype jobs = usage.columns.indexOf(QStringLiteral("jobs"));
+    if (usage.root == 0 || jobs < 0) return std::nullopt;
+    qint64 total = 0;
+    bool counts = true;
+    SqlitePages::PageMarks own = mPages.noMarks();
+    const bool whole = mPages.indexEntries(usage.root, own, [&](QVariantList&& entry) {
+      const QVariant count = entry.value(jobs);
+      if (count.typeId() == QMetaType::LongLong && count.toLongLong() >= 0) total += count.toLongLong();
+      else counts = false;
+    });
+    if (!whole || !counts) return std::nullopt;
+    return total;
+  }
+
+  // The jobs left behind: those some other row still names, and as many more as the file's count
+  // says are missing beside them.
   Salvaged counts() const {
     QSet<QString> named = mNamed;
     for (auto key = mKeys.cbegin(); key != mKeys.cend(); ++key) named.insert(key.key());
@@ -324,7 +377,16 @@ private:
       ++salvaged.lost;
       const QVariant portalJob = mKeys.value(id).value(0);
       if (!portalJob.isNull() && !portalJob.toString().trimmed().isEmpty()) ++salvaged.lostOnPortal;
+      else if (!mKeys.contains(id)) ++salvaged.lostUntold;  // named by a colour or metadata row alone
     }
+    if (mJobsInFile) {
+      const qint64 missing = *mJobsInFile - salvaged.recovered;
+      if (missing > salvaged.lost) {
+        salvaged.lostUntold += int(missing - salvaged.lost);
+        salvaged.lost = int(missing);
+      }
+    }
+    salvaged.countRead = mJobsInFile.has_value();
     return salvaged;
   }
 
@@ -333,6 +395,12 @@ private:
   Shares mShares;
   SqlitePages::PageMarks mMarks;
   QHash<QString, Table> mSchema;
+  std::optional<qint64> mJobsInFile;
+  SalvageProgress mProgress;
+  qint64 mWork = 0;         // pages to read, counting those read twice twice
+  bool mFirstReadDone = false;
+  qint64 mReadAgain = 0;    // pages of the search rows' trees read again so far
+  const SqlitePages::PageMarks* mAgain = nullptr;  // those of the tree being read again
   bool mSearchRowsFromRecords = false;
   QStringList mRecordColumns;
   std::optional<Sqlite::Statement> mRecordInsert;
@@ -344,6 +412,8 @@ private:
 
 }  // namespace
 
-Salvaged copyReadablePages(const SqlitePages::File& pages, Connection& into) { return PageSalvage(pages, into).run(); }
+Salvaged copyReadablePages(const SqlitePages::File& pages, Connection& into, const SalvageProgress& progress) {
+  return PageSalvage(pages, into, progress).run();
+}
 
 }  // namespace HistorySalvage

@@ -12,7 +12,8 @@ namespace HistorySalvage {
 // and colour rows, made again from its record where their tables did not read whole, and with
 // what was known of its copy on the portal. Written in short transactions, so that jobs saved
 // into the new history meanwhile wait little; a failure to write raises, the jobs copied before
-// it staying.
-Salvaged copyReadablePages(const SqlitePages::File& pages, Sqlite::Connection& into);
+// it staying. `progress` is told how far it is after each transaction.
+Salvaged copyReadablePages(const SqlitePages::File& pages, Sqlite::Connection& into,
+                           const SalvageProgress& progress = {});
 
 }  // namespace HistorySalvage

@@ -3,20 +3,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVariant>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <mutex>
 #include <sqlcipher/sqlite3.h>
 
 #include "job_history/HistoryPageSalvage.h"
 #include "platform/ProcessState.h"
 #include "platform/SqlitePages.h"
-#include "platform/UserActivity.h"
 
 using Sqlite::Connection;
 
@@ -24,6 +22,7 @@ namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
 const QString kClosedSuffix = QStringLiteral(".closed");
+const QString kSaltSuffix = QStringLiteral(".salt");
 
 // The files a write of this run found damaged: their close is not noted, so that the next start
 // checks them and repairs what it finds.
@@ -45,10 +44,18 @@ constexpr int kMostLengthening = 16;
 // Failures that come from the file's bytes, not from its key, its lock or the disk.
 bool isDamage(const Sqlite::SqliteException& error) { return error.damage(); }
 
+// The salt the file had while it was sound (see noteSalt); empty when none was kept.
+QByteArray keptSaltOf(const QString& file) {
+  QFile note(file + kSaltSuffix);
+  return note.open(QIODevice::ReadOnly) ? note.read(64) : QByteArray();
+}
+
 // SQLCipher tells a damaged first page as it tells another key: "not a database". The key that
-// reads the file's other pages tells the two apart.
+// reads the file's other pages tells the two apart, under the file's own salt, or under the one
+// kept for it when its first bytes are destroyed too: a page of the file read with the kept salt
+// is this file's, which another key or another file cannot give.
 bool firstPageDamaged(const QString& file, const QString& key) {
-  const SqlitePages::File pages(file, key);
+  const SqlitePages::File pages(file, key, keptSaltOf(file));
   return !key.isEmpty() && pages.readable() && pages.page(1).isEmpty();
 }
 
@@ -62,78 +69,6 @@ bool failsCheck(Connection& database) {
   } catch (const Sqlite::SqliteException& error) {
     return isDamage(error);
   }
-}
-
-// Rows of a table read by one slice of the check: a few large jobs, so that a write waits for
-// one slice at most (some tens of milliseconds).
-constexpr int kRowsPerSlice = 16;
-
-QString quotedName(const QString& name) {
-  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-// Reads every row of the table with every value's bytes, which reads every page of the table and
-// of the values that overflow it, in slices by row number. A table without row numbers (the
-// small usage tables) is read in one go. A read that fails raises.
-void tableReads(Connection& database, const QString& table, bool withoutRowid, const std::function<bool()>& stopped) {
-  QStringList values;
-  for (const QString& column : database.columnNames(table))
-    values << QStringLiteral("length(cast(%1 as blob))").arg(quotedName(column));
-  if (values.isEmpty()) return;
-  if (withoutRowid) {
-    Sqlite::Statement whole =
-        database.prepare(QStringLiteral("select %1 from %2").arg(values.join(QStringLiteral(", ")), quotedName(table)));
-    while (whole.step()) {
-      // each step reads one row's values
-    }
-    return;
-  }
-  Sqlite::Statement slice = database.prepare(QStringLiteral("select rowid, %1 from %2 where rowid > ? order by rowid limit %3")
-                                                 .arg(values.join(QStringLiteral(", ")), quotedName(table))
-                                                 .arg(kRowsPerSlice));
-  qint64 last = std::numeric_limits<qint64>::min();
-  int rows = kRowsPerSlice;
-  while (rows == kRowsPerSlice && !stopped()) {
-    slice.bindInt64(1, last);
-    for (rows = 0; slice.step(); ++rows) last = slice.columnInt64(0);
-    slice.reset();  // ends the slice's read transaction
-  }
-}
-
-// Reads every entry of the index, one read for the index; the indexes are small beside the
-// jobs' records. A partial index is read with its own condition, without which it cannot be used.
-void indexReads(Connection& database, const QString& index, const QString& table, const QString& sql) {
-  const qsizetype where = sql.lastIndexOf(QStringLiteral(" where "), -1, Qt::CaseInsensitive);
-  const QString condition = where < 0 ? QString() : sql.mid(where);
-  Sqlite::Statement entries = database.prepare(QStringLiteral("select count(*) from (select 1 from %1 indexed by %2%3)")
-                                                   .arg(quotedName(table), quotedName(index), condition));
-  entries.step();
-}
-
-void walkReads(Connection& database, const std::function<bool()>& stopped) {
-  QList<std::pair<QString, QString>> indexes;  // name, table
-  QList<std::pair<QString, bool>> tables;  // name, without row numbers
-  QStringList definitions;
-  {
-    Sqlite::Statement schema = database.prepare(
-        QStringLiteral("select type, name, tbl_name, coalesce(sql, '') from sqlite_master where type in ('table', 'index')"));
-    while (schema.step()) {
-      if (schema.columnText(0) == QLatin1String("table")) {
-        static const QRegularExpression withoutRowid(QStringLiteral("\\)\\s*without\\s+rowid\\s*;?\\s*$"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-        tables.append({schema.columnText(1), withoutRowid.match(schema.columnText(3)).hasMatch()});
-      } else if (!schema.columnText(3).isEmpty()) {  // an automatic index cannot be named in a query
-        indexes.append({schema.columnText(1), schema.columnText(2)});
-        definitions << schema.columnText(3);
-      }
-    }
-  }
-  for (const auto& [table, withoutRowid] : tables) {
-    if (stopped()) return;
-    tableReads(database, table, withoutRowid, stopped);
-  }
-  for (qsizetype i = 0; i < indexes.size() && !stopped(); ++i)
-    indexReads(database, indexes[i].first, indexes[i].second, definitions[i]);
 }
 
 // The columns the new table and the damaged one share, so that a file of an older schema gives
@@ -285,39 +220,18 @@ bool isCutShort(Connection& opened) {
   }
 }
 
-bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped) {
-  try {
-    Connection own(file, key, Connection::OpenMode::OpenExisting);
-    // Every place the walk asks whether to stop lies between two of its reads, no read
-    // transaction open: the wait there holds up no write.
-    walkReads(own, [&stopped] { return UserActivity::waitUntilIdle(stopped); });
-    return false;
-  } catch (const Sqlite::SqliteException& error) {
-    return isDamage(error);
-  }
-}
-
-CheckBehindWindow::CheckBehindWindow() {
-  mThread.setMaxThreadCount(1);
-  mThread.setThreadPriority(QThread::IdlePriority);
-}
-
-CheckBehindWindow::~CheckBehindWindow() {
-  stop();
-  mThread.waitForDone();
-}
-
-QFuture<bool> CheckBehindWindow::start(const QString& file, const QString& key) {
-  return QtConcurrent::run(&mThread, [file, key, stopped = mStopped] {
-    return isDamagedInSlices(file, key, [stopped] { return stopped->load(); });
-  });
-}
-
-void CheckBehindWindow::stop() { *mStopped = true; }
-
 void noteFoundDamaged(const QString& file) {
   const std::lock_guard guard(gDamagedMutex);
   gFoundDamaged.insert(QFileInfo(file).absoluteFilePath());
+}
+
+void noteSalt(const QString& file) {
+  const QByteArray salt = SqlitePages::File::saltOf(file);
+  if (salt.isEmpty() || keptSaltOf(file) == salt) return;
+  // Written whole or not at all; one that cannot be written leaves a destroyed head unread, as
+  // before there were notes.
+  QSaveFile note(file + kSaltSuffix);
+  if (note.open(QIODevice::WriteOnly) && note.write(salt) == salt.size()) note.commit();
 }
 
 QString keepAside(const QString& file) {
@@ -332,13 +246,18 @@ QString keepAside(const QString& file) {
   // A journal left beside the new file would be played back into it.
   const QString journal = file + kJournalSuffix;
   if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + kJournalSuffix)) QFile::remove(journal);
+  // The salt goes with the file it belongs to; one left from an earlier file of the name is not
+  // this one's.
+  QFile::remove(aside + kSaltSuffix);
+  if (!QFile::rename(file + kSaltSuffix, aside + kSaltSuffix)) QFile::remove(file + kSaltSuffix);
   return aside;
 }
 
-Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into) {
+Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into,
+                          const SalvageProgress& progress) {
   {
-    const SqlitePages::File pages(damagedFile, key);
-    if (pages.readable()) return copyReadablePages(pages, into);
+    const SqlitePages::File pages(damagedFile, key, keptSaltOf(damagedFile));
+    if (pages.readable()) return copyReadablePages(pages, into, progress);
   }
   // Not enciphered as this program's SQLCipher writes (nor plain): only SQLite can read it, as
   // far as it reads. The file is given back its own length whatever happens here (see openShortened).
@@ -353,7 +272,10 @@ Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connec
   copyRows(*from, into, QStringLiteral("metadata"), ofCopiedJob);
   copyRows(*from, into, QStringLiteral("colors"), ofCopiedJob);
   transaction.commit();
-  return {int(jobs.size()), 0, 0};
+  Salvaged salvaged;
+  salvaged.recovered = int(jobs.size());
+  salvaged.countRead = false;  // nothing here counts what the file held
+  return salvaged;
 }
 
 }  // namespace HistorySalvage

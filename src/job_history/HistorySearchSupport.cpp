@@ -37,6 +37,17 @@ void createIndexes(Sqlite::Connection& database, const std::function<void()>& af
   }
 }
 
+bool createJobIndex(Sqlite::Connection& database) { return database.tryExec(QString::fromLatin1(kSearchIndexes[0])); }
+
+QString jobColumns(Sqlite::Connection& database) {
+  Sqlite::Statement index =
+      database.prepare(QStringLiteral("select 1 from sqlite_master where type = 'index' and name = 'search_job_id'"));
+  if (!index.step()) return QStringLiteral("history");
+  // Ordered as the index is, so that the planner reads the index itself, never the table.
+  return QStringLiteral("(select id, stamp, title, comment, workspace_id, created_by_user_id, created_by_email from history "
+                        "indexed by search_job_id order by id)");
+}
+
 std::shared_ptr<Sqlite::Connection> searchableHistory() { return T7NApp::history(); }
 
 LikePattern::LikePattern(const QString& pattern) : mPattern(lowerCaseCharacters(pattern)) {}

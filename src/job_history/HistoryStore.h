@@ -30,7 +30,8 @@ std::shared_ptr<Sqlite::Connection> history();
 void holdHistory(std::shared_ptr<Sqlite::Connection> database);
 
 // The history's step that makes it searchable (taken once, after an update of the program) tells
-// how far it is: parts done of all, on the opening thread; an open without the step tells nothing.
+// how far it is: thousandths done of the whole, on the opening thread; an open without the step
+// tells nothing.
 using HistoryProgress = std::function<void(int done, int total)>;
 
 // --- Shared text rules ---------------------------------------------------------------------
@@ -46,17 +47,24 @@ inline QString NormalizedUserID(const QString& id) { return NormalizedText(id); 
 // "history.db": tables history, metadata and colors with six indexes, the search's indexes, the
 // job keys (HistoryJobKeys.h) and the usage tables (HistoryUsage.h), schema version 6, with one
 // upgrade step from each of versions 1 to 5.
+class HistoryUpgradeProgress;
+
 class HistoryDB : public SQLiteHelper {
 public:
   static constexpr qint64 kVersion = 6;
   HistoryDB();
+  ~HistoryDB() override;
 
-  HistoryProgress Progress;  // told by the step to version 6
+  // Told by the steps from version 4 on, in thousandths of their work, as they go.
+  HistoryProgress Progress;
 
   bool Event_AddInitialData(Sqlite::Connection& database);
   bool Event_CreateTables(Sqlite::Connection& database);
   void Event_Error(SQLiteHelper::SQLErrorType type);
   qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
+
+private:
+  std::unique_ptr<HistoryUpgradeProgress> mUpgrade;
 };
 
 // --- History creators ----------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "job_history/HistorySearchSupport.h"
+
 namespace T7NApp::HistoryUsage {
 namespace {
 
@@ -145,10 +147,14 @@ QStringList schemaStatements() {
   return statements;
 }
 
-QStringList fillStatements() {
+// The counts of the jobs there are. The jobs' workspace, creator and e-mail come from the search's
+// index of the jobs' columns where the file has it: in the rows of the history they come after
+// the record, which the read would otherwise go through for every job.
+QStringList fillStatements(const QString& jobColumns) {
   QStringList statements{QStringLiteral(
       "insert into usage_creators (workspace_id, user_id, email, jobs) select coalesce(workspace_id, ''), "
-      "coalesce(created_by_user_id, ''), coalesce(created_by_email, ''), count(*) from history group by 1, 2, 3")};
+      "coalesce(created_by_user_id, ''), coalesce(created_by_email, ''), count(*) from %1 group by 1, 2, 3")
+                             .arg(jobColumns)};
   for (const Counted& counted : {kColours, kMetadata}) {
     QStringList groups;
     for (qsizetype i = 0; i < counted.columns.size() + 2; ++i) groups << QString::number(i + 1);
@@ -167,7 +173,7 @@ void create(Sqlite::Connection& database) {
   for (const QString& statement : schemaStatements()) database.exec(statement);
   for (const QString& table : {QStringLiteral("usage_creators"), kColours.usage, kMetadata.usage})
     database.exec(QStringLiteral("delete from %1").arg(table));
-  for (const QString& statement : fillStatements()) database.exec(statement);
+  for (const QString& statement : fillStatements(HistorySearchSupport::jobColumns(database))) database.exec(statement);
 }
 
 QList<Creator> creatorsOf(Sqlite::Connection& database, const QString& workspaceID) {

@@ -1,5 +1,6 @@
 #include "job_results/ReportPrinting.h"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -43,22 +44,39 @@ void tellUnwritable(int systemError) {
 }
 
 // Qt's own print dialog refuses a file it cannot write with a box of its own, titled "Print" and
-// without the system's reason; this one looks first and says why as the rest of the program does.
-// It keeps Qt's class name, under which the dialog is asked.
+// without the system's reason, and it does so when OK is pressed, before accept() runs. This one
+// takes that press first and tells why as the rest of the program does, leaving the dialog open
+// for another name; a file it finds writable goes on to Qt's checks (the question before an
+// existing file is replaced). It keeps Qt's class name, under which the dialog is asked.
 class ReportPrintDialog final : public QPrintDialog {
  public:
-  using QPrintDialog::QPrintDialog;
+  ReportPrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
+    for (QDialogButtonBox* buttons : findChildren<QDialogButtonBox*>()) {
+      if (buttons->window() != this) continue;  // one of a properties dialog within
+      // Without Qt's check to take over (another Qt), accept() below still tells first.
+      if (QObject::disconnect(buttons, SIGNAL(accepted()), this, SLOT(_q_checkFields())))
+        connect(buttons, &QDialogButtonBox::accepted, this, &ReportPrintDialog::checkFileFirst);
+    }
+  }
 
   void accept() override {
-    // The file field is enabled only while printing to a file is chosen.
-    const auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
-    if (file && file->isEnabled() && !file->text().isEmpty()) {
-      if (const int error = WriteFailure::probe(file->text())) {
-        tellUnwritable(error);
-        return;
-      }
-    }
+    if (tellIfUnwritable()) return;
     QPrintDialog::accept();
+  }
+
+ private:
+  void checkFileFirst() {
+    if (tellIfUnwritable()) return;
+    QMetaObject::invokeMethod(this, "_q_checkFields");
+  }
+
+  // The file field is enabled only while printing to a file is chosen.
+  bool tellIfUnwritable() {
+    const auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!file || !file->isEnabled() || file->text().isEmpty()) return false;
+    const int error = WriteFailure::probe(file->text());
+    if (error) tellUnwritable(error);
+    return error != 0;
   }
 };
 

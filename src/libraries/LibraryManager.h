@@ -210,6 +210,7 @@ private:
   void showNoColour();
   void showColourFacts(const CMColor& colour);
   void restoreColour(CMColor& colour, const QString& name, const QString& comment);
+  static void tellColourNotChanged(const QString& reason);
 
   // --- Adding, measuring, deleting (LibraryManagerEditing.cpp) ----------------------------------
   void addColorButton_Pressed();

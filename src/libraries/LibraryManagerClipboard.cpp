@@ -14,6 +14,7 @@
 #include "libraries/LibraryManagerFiles.h"
 #include "controls/PortalWait.h"
 #include "library_store/SpotColorLibrary.h"
+#include "portal_state/UnconfirmedChange.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
@@ -54,8 +55,10 @@ bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library
   }
   if (showColours) showColours();
   // One message for the whole paste: a read-only or failing library refuses every line alike.
-  if (refusal)
-    T7NApp::T7NMessageBox(Translations::kCannotAdd(), refusal->trimmed().isEmpty() ? Translations::kProblemAddingColor() : *refusal);
+  if (refusal) {
+    const QString reason = refusal->trimmed().isEmpty() ? Translations::kProblemAddingColor() : *refusal;
+    T7NApp::T7NMessageBox(UnconfirmedChange::title(Translations::kCannotAdd(), reason), reason);
+  }
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/WriteFailure.h"
+#include "portal_state/UnconfirmedChange.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 #include "visualiser/Visualizer3D.h"
@@ -202,7 +203,7 @@ void LibraryManager::SaveColorButton_Pressed() {
   }
   if (!stored) {
     restoreColour(*colour, oldName, oldComment);
-    LibraryManagerFiles::TellNotSaved(library->LastMutationError);
+    tellColourNotChanged(library->LastMutationError);
     return;
   }
   const int row = mColorList->SelectedRowIndex();
@@ -210,6 +211,14 @@ void LibraryManager::SaveColorButton_Pressed() {
   mColorList->RefreshCell(row);
   checkSaveColorButton();
   showCurrentColor();
+}
+
+// The store's reason says what happened, a file that could not be written (with the system's
+// reason) or a portal that refused or never answered: the box is titled by that, not as a file.
+void LibraryManager::tellColourNotChanged(const QString& reason) {
+  const QString said = reason.trimmed().isEmpty() ? Translations::kColorCouldNotBeChanged() : reason.trimmed();
+  T7NApp::T7NMessageBox(UnconfirmedChange::title(Translations::kColorNotChanged(), said),
+                        WriteFailure::last() != 0 ? WriteFailure::withReason(said, WriteFailure::describeLast()) : said);
 }
 
 void LibraryManager::restoreColour(CMColor& colour, const QString& name, const QString& comment) {

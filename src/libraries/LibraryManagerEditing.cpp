@@ -26,6 +26,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/GA4.h"
 #include "portal_state/QVDPortal.h"
+#include "portal_state/UnconfirmedChange.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
@@ -34,6 +35,12 @@ namespace {
 // The store's reason, or the page's own words when it gave none.
 QString reasonOr(const QString& reason, const QString& fallback) {
   return reason.trimmed().isEmpty() ? fallback : reason;
+}
+
+// A change the portal refused is told under the page's title for it; one whose answer never came
+// may have been made, and is told as not confirmed.
+void tellNotChanged(const QString& refusedTitle, const QString& reason) {
+  T7NApp::T7NMessageBox(UnconfirmedChange::title(refusedTitle, reason), reason);
 }
 
 // How often a reading the page could not take asks whether the page is free to say so.
@@ -110,8 +117,7 @@ void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
     added = library->addColor(colour);
   }
   if (!added) {
-    T7NApp::T7NMessageBox(Translations::kError(),
-                          reasonOr(library->LastMutationError, Translations::kProblemAddingColor()));
+    tellNotChanged(Translations::kError(), reasonOr(library->LastMutationError, Translations::kProblemAddingColor()));
     return;
   }
   showLibraryColors(library->lastAddedColorName);
@@ -152,8 +158,8 @@ void LibraryManager::addColorButton_Pressed() {
     added = library->addColor(lab);
   }
   if (!added) {
-    T7NApp::T7NMessageBox(Translations::kCannotAdd(),
-                          reasonOr(library->LastMutationError, Translations::kProblemAddingToLibrary()));
+    tellNotChanged(Translations::kCannotAdd(),
+                   reasonOr(library->LastMutationError, Translations::kProblemAddingToLibrary()));
     return;
   }
   // The store may have numbered the name; the colour carries the one it was stored under.
@@ -172,7 +178,7 @@ void LibraryManager::deleteColorButton_Pressed() {
       selected.size() == 1 ? Translations::kConfirmDeleteColor() : Translations::kConfirmDeleteColors();
   if (!confirmed(question)) return;
   const std::optional<QString> failure = deleteColours(*library, selected);
-  if (failure) T7NApp::T7NMessageBox(Translations::kCannotRemove(), reasonOr(*failure, Translations::kProblemDeletingColor()));
+  if (failure) tellNotChanged(Translations::kCannotRemove(), reasonOr(*failure, Translations::kProblemDeletingColor()));
   catchUpWith(library);
   currentColor = nullptr;
   mColorList->Delete(-1);
@@ -228,7 +234,7 @@ void LibraryManager::AddNewLibrary() {
       created = SpotColorLibrary::CreateWorkspaceLibrary(candidate, error);
     }
     if (!created) {
-      T7NApp::T7NMessageBox(Translations::kCannotCreate(), reasonOr(error, Translations::kProblemCreatingLibrary()));
+      tellNotChanged(Translations::kCannotCreate(), reasonOr(error, Translations::kProblemCreatingLibrary()));
       return;
     }
     SpotLibraryListBox::LibraryAdded();
@@ -249,8 +255,8 @@ void LibraryManager::DeleteLibraryButton_Pressed() {
     deleted = library->DeleteConfirmed();
   }
   if (!deleted) {
-    T7NApp::T7NMessageBox(Translations::kCannotRemove(),
-                          reasonOr(library->LastMutationError, QStringLiteral("The library could not be removed.")));
+    tellNotChanged(Translations::kCannotRemove(),
+                   reasonOr(library->LastMutationError, QStringLiteral("The library could not be removed.")));
     return;
   }
   mlibraryList->CurrentLibrary = nullptr;

@@ -63,8 +63,9 @@ bool readChosenLibraryFile(const QString& path, QList<std::shared_ptr<CMColor>>&
 // failed, in words for the log.
 QString unreadableLibraryReason(const QString& path);
 
-// Whether a library file that did not open is damaged: its bytes fail SQLite's checks, it is cut
-// short of a whole page, or its first page is plainly no enciphered page (text, zeros, an error
+// Whether a library file is damaged: its bytes fail SQLite's checks (a file that opens has every
+// page read by the quick check, which finds a page changed inside it), it is cut short of a whole
+// page, or its first page is plainly no enciphered page (text, zeros, an error
 // page saved in its place). A file that is busy in another program, cannot be opened for its
 // rights, or may be enciphered with another key (it reads as random bytes under ours, as a
 // library written under another key setting does) is not: it is left where it is.

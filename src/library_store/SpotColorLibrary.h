@@ -123,7 +123,7 @@ public:
   };
 
   // Start-up: the library folders, then the user folder's libraries registered. A user library
-  // file that does not open because it is damaged is kept aside (LibraryFiles::keepDamagedAside)
+  // file that is damaged, whether it opens or not, is kept aside (LibraryFiles::keepDamagedAside)
   // and noted for TakeDamagedLibraries; one that is only busy or of another key stays.
   static void Init();
   // The damaged libraries found since the last call, each given once.

@@ -89,10 +89,9 @@ bool showsName(const QString& file, const QString& key) {
   return LibraryFiles::nameKey(SpotColorLibrary::DisplayNameForFile(file)) == key;
 }
 
-// A user library file that did not open: kept aside when damaged, so that a new copy (downloaded
-// or imported again) can take its name, and noted so that the user learns why it is missing.
-void keepAsideWhenDamaged(const QString& file) {
-  if (!LibraryFiles::isDamagedLibraryFile(file)) return;
+// A damaged user library file: kept aside, so that a new copy (downloaded or imported again) can
+// take its name, and noted so that the user learns why it is missing.
+void keepAsideAndNote(const QString& file) {
   const SpotColorLibrary::DamagedLibrary found{SpotColorLibrary::FileNameToLibraryname(QFileInfo(file).fileName()),
                                                file, LibraryFiles::keepDamagedAside(file)};
   qWarning().noquote() << QStringLiteral("The library file \"%1\" is damaged; %2.")
@@ -126,9 +125,18 @@ void SpotColorLibrary::ProcessLibraryFolder(const QString& folder, bool provided
   const QFileInfoList items = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QFileInfo& item : items) {
     if (!item.fileName().trimmed().toLower().endsWith(LibraryFiles::kExtension)) continue;
-    auto library = openIfPresent(item.absoluteFilePath(), true);
-    if (library && library->Live()) LibraryRegister(library.get(), false);
-    else if (!providedList) keepAsideWhenDamaged(item.absoluteFilePath());
+    const QString file = item.absoluteFilePath();
+    auto library = openIfPresent(file, true);
+    const bool opened = library && library->Live();
+    // A file damaged inside opens as a sound one does and would show the colours before the
+    // damage: each of the user's files has its pages read once (SQLite's quick check, as long as
+    // the file is) before it is listed. The provided libraries are the program's own.
+    if (providedList || !LibraryFiles::isDamagedLibraryFile(file)) {
+      if (opened) LibraryRegister(library.get(), false);
+      continue;
+    }
+    library.reset();  // let go of before it is moved
+    keepAsideAndNote(file);
   }
   withRegistry([&](Registry& r) { sortEntries(r, providedList ? r.provided : r.user); });
 }

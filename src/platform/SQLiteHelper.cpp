@@ -23,6 +23,23 @@ void recordVersion(Connection& database, qint64 version) {
   database.prepare(QStringLiteral("insert into version (vers) values (?)")).bindInt64(1, version).step();
 }
 
+// The page cache of an upgrade, and with it the most that one of its sorts holds in memory
+// before it writes what it sorted so far to a temporary file (SQLite sorts in runs of the
+// cache's size and merges them from the files).
+constexpr int kUpgradeCacheKiB = 16 * 1024;
+
+// An upgrade step that makes an index or counts over the rows of a large file sorts millions of
+// values: in memory (this SQLite's default for temporary data) that took hundreds of megabytes.
+// During the steps, sorts and temporary tables go to temporary files instead, which SQLite
+// deletes as soon as it has opened them, so that no other program finds them by name; they hold
+// the values being sorted, not enciphered, until the statement ends. Afterwards the connection's
+// defaults come back (SQLite's own cache size, temporary data in memory).
+void boundUpgradeMemory(Connection& database, bool upgrading) {
+  database.tryExec(upgrading ? QStringLiteral("PRAGMA temp_store=FILE") : QStringLiteral("PRAGMA temp_store=DEFAULT"));
+  database.tryExec(upgrading ? QStringLiteral("PRAGMA cache_size=-%1").arg(kUpgradeCacheKiB)
+                             : QStringLiteral("PRAGMA cache_size=-2000"));
+}
+
 void removeWithJournal(const QString& file) {
   QFile::remove(file);
   QFile::remove(file + QStringLiteral("-journal"));
@@ -40,7 +57,7 @@ qint64 memoryMapSize(qint64 fileBytes) {
 }  // namespace
 
 std::shared_ptr<Connection> SQLiteHelper::openConnection(const QString& file, const QString& key, Connection::OpenMode mode) {
-  auto database = std::make_shared<Connection>(file, key, mode, mOrigin);
+  auto database = std::make_shared<Connection>(file, key, mode, mOrigin, mNewFilePages);
   // One program writes at a time, through a rollback journal: no write-ahead log.
   database->exec(QStringLiteral("PRAGMA journal_mode=DELETE;"));
   return database;
@@ -111,10 +128,14 @@ std::shared_ptr<Connection> SQLiteHelper::OpenExisting(const QString& file, cons
     }
     // A file already above the wanted version is returned unchanged. While another copy of the
     // program takes a step, this one waits for the file longer than for an ordinary write.
-    if (current < version) database->tryExec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kUpgradeWaitMs));
+    if (current < version) {
+      database->tryExec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kUpgradeWaitMs));
+      boundUpgradeMemory(*database, true);
+    }
     while (current < version) {
       if (!upgradeStep(*database, current)) return nullptr;
     }
+    boundUpgradeMemory(*database, false);
     database->tryExec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kOrdinaryWaitMs));
     return database;
   } catch (const std::exception&) {

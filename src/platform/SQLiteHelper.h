@@ -55,6 +55,9 @@ signals:
 protected:
   // For a subclass whose files may come from outside the program (Sqlite::Connection::Origin).
   void setFileOrigin(Sqlite::Connection::Origin origin) { mOrigin = origin; }
+  // For a subclass whose new files pay for larger cipher pages (Sqlite::Connection::kLargePages);
+  // a file that is there already keeps its own.
+  void setNewFilePages(int bytes) { mNewFilePages = bytes; }
 
 private:
   std::shared_ptr<Sqlite::Connection> BuildNew(const QString& file, const QString& key, qint64 version);
@@ -65,4 +68,5 @@ private:
   std::shared_ptr<Sqlite::Connection> openConnection(const QString& file, const QString& key, Sqlite::Connection::OpenMode mode);
 
   Sqlite::Connection::Origin mOrigin = Sqlite::Connection::Origin::Ours;
+  int mNewFilePages = Sqlite::Connection::kSmallPages;
 };

@@ -3,16 +3,16 @@
 #define SQLITE_HAS_CODEC 1  // declares sqlite3_key
 #include <sqlcipher/sqlite3.h>
 
+#include <QDebug>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
 
-#include "platform/SqliteGatheredWrites.h"
-#include "platform/SqlitePageCipher.h"
 #include "platform/WriteFailure.h"
 
 namespace Sqlite {
@@ -72,33 +72,62 @@ int distrustSchemaFunctions([[maybe_unused]] sqlite3* db) {
   return code;
 }
 
+// The cipher page sizes to try for the file, the likelier first. SQLCipher writes no page size
+// in the clear, and a page read at the wrong size fails its check as one read with the wrong key
+// does; but a file holds whole pages, so a length that 4 KiB pages do not fill holds 1 KiB ones,
+// and any other is likeliest of the size its kind of file is made with now. A new or empty file
+// takes that size.
+std::array<int, 2> pageSizesFor(const QString& file, int newFilePages) {
+  const qint64 length = QFileInfo(file).size();
+  if (length <= 0) return {newFilePages, 0};
+  if (length % Connection::kLargePages != 0) return {Connection::kSmallPages, Connection::kLargePages};
+  return {newFilePages, newFilePages == Connection::kLargePages ? Connection::kSmallPages : Connection::kLargePages};
+}
+
+// One of SQLite's figures of the connection, as it is now.
+int statusNow(sqlite3* db, int which) {
+  int current = 0;
+  int highest = 0;
+  if (sqlite3_db_status(db, which, &current, &highest, 0) != SQLITE_OK) return -1;
+  return current;
+}
+
 }  // namespace
 
-Connection::Connection(const QString& file, const QString& key, OpenMode mode, Origin origin) : mFile(file) {
+Connection::Connection(const QString& file, const QString& key, OpenMode mode, Origin origin, int newFilePages)
+    : mFile(file) {
   if (file.isEmpty()) throw SqliteException(QStringLiteral("No database file was given."), SQLITE_CANTOPEN);
-  const bool outside = origin != Origin::Ours;
+  if (newFilePages != kSmallPages && newFilePages != kLargePages)
+    throw SqliteException(QStringLiteral("A new database file has pages of 1024 or 4096 bytes."), SQLITE_MISUSE);
   const bool untrusted = origin == Origin::Untrusted;
   const int access = mode == OpenMode::ReadOnly || untrusted ? SQLITE_OPEN_READONLY
                      : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                 : SQLITE_OPEN_READWRITE;
   const int flags = access | SQLITE_OPEN_FULLMUTEX;
-  int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, GatheredWrites::vfsName());
-  // Before anything reads: the first read already waits for a writer in another program. A
-  // connection setting, so it may come before the key.
-  if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
-  if (code == SQLITE_OK && outside) code = distrustSchema(mDb);
-  if (code == SQLITE_OK && untrusted) code = distrustSchemaFunctions(mDb);
+  int code = openHandle(flags, origin);
   if (code == SQLITE_OK && !key.isEmpty()) {
-    PageCipher::install();  // before the key: a connection keeps the routines it was keyed with
     const QByteArray keyBytes = key.toUtf8();
-    code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
+    const auto sizes = pageSizesFor(file, newFilePages);
+    code = keyAndRead(keyBytes, sizes[0], origin);
+    // Only a page that failed its check is worth a second try: a file that is missing, locked
+    // or unreadable fails at any size.
+    if (code == SQLITE_NOTADB && sizes[1] != 0) {
+      sqlite3_close_v2(mDb);
+      mDb = nullptr;
+      code = openHandle(flags, origin);
+      if (code == SQLITE_OK) code = keyAndRead(keyBytes, sizes[1], origin);
+      if (code == SQLITE_OK) {
+        qInfo().noquote() << QStringLiteral("The database %1 opened at %2-byte cipher pages, not at the %3 bytes its length suggested.")
+                                 .arg(fileLabel(file))
+                                 .arg(sizes[1])
+                                 .arg(sizes[0]);
+      }
+    }
+  } else if (code == SQLITE_OK) {
+    code = checkCells();
+    // SQLCipher only notices a missing key when it reads a page.
+    if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
   }
-  // Every page's cells are checked against its bounds as the page is read: without it, a page
-  // whose cell points outside it has this SQLite read from memory it does not own, or crash,
-  // where with it the read fails as damage (SQLITE_CORRUPT).
-  if (code == SQLITE_OK) code = sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
-  // SQLCipher only notices a wrong key, a missing key or a damaged file when it reads a page.
-  if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
     noteSystemError(mDb, code);
     const QString message = QStringLiteral("Could not open the database %1: %2. Check that the file is intact and the key is right.")
@@ -106,7 +135,7 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
     close();
     throw SqliteException(message, code);
   }
-  if (outside) {
+  if (origin != Origin::Ours) {
     try {
       refuseViews();
       if (untrusted) restrictToReading();
@@ -115,6 +144,37 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
       throw;
     }
   }
+}
+
+// The file opened through SQLite's own file layer, with the settings that must come before
+// anything reads it.
+int Connection::openHandle(int flags, Origin origin) {
+  int code = sqlite3_open_v2(mFile.toUtf8().constData(), &mDb, flags, nullptr);
+  // Before anything reads: the first read already waits for a writer in another program. A
+  // connection setting, so it may come before the key.
+  if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+  if (code == SQLITE_OK && origin != Origin::Ours) code = distrustSchema(mDb);
+  if (code == SQLITE_OK && origin == Origin::Untrusted) code = distrustSchemaFunctions(mDb);
+  return code;
+}
+
+// Every page's cells are checked against its bounds as the page is read: without it, a page
+// whose cell points outside it has this SQLite read from memory it does not own, or crash, where
+// with it the read fails as damage (SQLITE_CORRUPT).
+int Connection::checkCells() { return sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr); }
+
+// The key and the cipher page size handed to SQLCipher, both before the first page is read or
+// written, and the first page read, where SQLCipher checks them.
+int Connection::keyAndRead(const QByteArray& key, int pageSize, Origin origin) {
+  int code = sqlite3_key(mDb, key.constData(), int(key.size()));
+  if (code == SQLITE_OK) {
+    const QByteArray pages = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize) + ";";
+    code = sqlite3_exec(mDb, pages.constData(), nullptr, nullptr, nullptr);
+  }
+  if (code == SQLITE_OK) code = checkCells();
+  if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
+  if (code == SQLITE_OK) mCipherPageSize = pageSize;
+  return code;
 }
 
 void Connection::refuseViews() {
@@ -138,7 +198,8 @@ void Connection::refuseVirtualTables() {
 void Connection::restrictToReading() {
   refuseVirtualTables();
   exec(QStringLiteral("PRAGMA query_only=ON;"));
-  sqlite3_set_authorizer(mDb, readingOnly, nullptr);
+  if (const int code = sqlite3_set_authorizer(mDb, readingOnly, nullptr); code != SQLITE_OK)
+    fail(QStringLiteral("The file could not be restricted to reading"), code);
 }
 
 void Connection::close() noexcept {
@@ -207,7 +268,8 @@ qint64 Connection::cachedPageBytes() const {
   requireOpen();
   int current = 0;
   int highest = 0;
-  sqlite3_db_status(mDb, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+  if (const int code = sqlite3_db_status(mDb, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0); code != SQLITE_OK)
+    fail(QStringLiteral("The page cache's size could not be read"), code);
   return current;
 }
 
@@ -243,6 +305,27 @@ std::pair<qint64, qint64> Connection::changeMark() {
 }
 
 bool Connection::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
+
+void Connection::setProgressHandler(int instructions, std::function<void()> handler) {
+  requireOpen();
+  mProgress = std::move(handler);
+  if (!mProgress) {
+    sqlite3_progress_handler(mDb, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_progress_handler(
+      mDb, instructions,
+      [](void* connection) {
+        static_cast<Connection*>(connection)->mProgress();
+        return 0;  // never interrupts
+      },
+      this);
+}
+
+qint64 Connection::pagesRead() const {
+  requireOpen();
+  return statusNow(mDb, SQLITE_DBSTATUS_CACHE_MISS);
+}
 
 QStringList Connection::tableNames() {
   Statement query = prepare(QStringLiteral("select name from sqlite_master where type = 'table'"));

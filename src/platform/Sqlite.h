@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -53,18 +54,29 @@ public:
   // only function.
   enum class Origin { Ours, Outside, Untrusted };
 
+  // The sizes of the pages SQLCipher enciphers one by one. Every file the program wrote before
+  // has SQLCipher 3's default of 1 KiB, which every earlier copy of the program reads; a file
+  // that pays for larger pages (the history, whose jobs run to megabytes) is made at 4 KiB,
+  // the default of SQLCipher's later versions.
+  static constexpr int kSmallPages = 1024;
+  static constexpr int kLargePages = 4096;
+
   // Opens the file, creating it in Create mode when missing. A non-empty key is handed to
-  // SQLCipher before the first page is read or written, so a new file is enciphered with it;
-  // a key of the form x'<64 hexadecimal digits>' is taken as the raw cipher key, which spares
-  // the key derivation. The file is read once here: a damaged file, or one enciphered with
-  // another key (or with a key when none is given, or none when one is), fails now rather than
-  // at first use.
-  Connection(const QString& file, const QString& key, OpenMode mode, Origin origin = Origin::Ours);
+  // SQLCipher before the first page is read or written, so a new file is enciphered with it,
+  // at `newFilePages` bytes a page; a key of the form x'<64 hexadecimal digits>' is taken as the
+  // raw cipher key, which spares the key derivation. An enciphered file that is there already
+  // keeps the page size it was made with: the size its length and `newFilePages` suggest is
+  // tried first, then the other one. The file is read once here: a damaged file, or one enciphered with another key
+  // (or with a key when none is given, or none when one is), fails now rather than at first use.
+  Connection(const QString& file, const QString& key, OpenMode mode, Origin origin = Origin::Ours,
+             int newFilePages = kSmallPages);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   const QString& file() const { return mFile; }
+  // The size of the file's cipher pages; 0 for a file that is not enciphered.
+  int cipherPageSize() const { return mCipherPageSize; }
 
   // Whether a statement on this connection has found the file damaged (SqliteException::damage):
   // what holds the file then treats it as a file that does not open, now or at its next open.
@@ -97,6 +109,13 @@ public:
   // The memory the connection's cache of the file's pages takes now, in bytes.
   qint64 cachedPageBytes() const;
 
+  // Has `handler` called every `instructions` steps of SQLite's engine while a statement runs,
+  // for telling how far a long statement has come; an empty handler takes it away. The handler
+  // must not use the connection.
+  void setProgressHandler(int instructions, std::function<void()> handler);
+  // The pages read from the file into the cache since the connection opened.
+  qint64 pagesRead() const;
+
   QStringList tableNames();
   QStringList columnNames(const QString& table);
 
@@ -114,6 +133,9 @@ private:
   friend class ValueHeads;
   [[noreturn]] void fail(const QString& what, int code) const;
   void noteDamage(int code) const;
+  int openHandle(int flags, Origin origin);
+  int checkCells();
+  int keyAndRead(const QByteArray& key, int pageSize, Origin origin);
   void requireOpen() const;
   void refuseViews();
   void refuseVirtualTables();
@@ -121,8 +143,10 @@ private:
 
   sqlite3* mDb = nullptr;
   QString mFile;
+  int mCipherPageSize = 0;
   std::recursive_mutex mMutex;
   std::atomic<int> mWaiting{0};  // threads blocked in lock()
+  std::function<void()> mProgress;
   mutable std::atomic<bool> mFoundDamaged{false};
 };
 

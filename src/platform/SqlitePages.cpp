@@ -13,10 +13,12 @@ namespace SqlitePages {
 namespace {
 
 // How SQLCipher 3 (the version this program links, with its defaults) writes a file: a random
-// salt in the first 16 bytes, pages of 1 KiB each enciphered with AES-256-CBC under a key drawn
-// from the passphrase and the salt, and at the end of each page its IV and an HMAC-SHA1 of the
+// salt in the first 16 bytes, pages each enciphered with AES-256-CBC under a key drawn from the
+// passphrase and the salt, and at the end of each page its IV and an HMAC-SHA1 of the
 // enciphered bytes, the IV and the page number, the whole rounded up to the cipher's block.
-constexpr int kCipherPageSize = 1024;
+// The pages are of 1 KiB in the files made before, of 4 KiB in the histories made since; the
+// size is nowhere in the clear, so both are tried.
+constexpr int kCipherPageSizes[] = {4096, 1024};
 constexpr int kSaltSize = 16;
 constexpr int kIVSize = 16;
 constexpr int kMacSize = 20;
@@ -25,13 +27,15 @@ constexpr int kKeySize = 32;
 constexpr int kKeyIterations = 64000;
 constexpr int kMacKeyIterations = 2;
 constexpr unsigned char kMacSaltMask = 0x3a;
-// Pages tried for one that passes its check when the first one does not.
+// Pages tried for one that passes its check when the first one does not: the first ones, then
+// as many more spread over the rest of the file, past a damaged stretch at its head.
 constexpr quint32 kPagesTriedForTheKey = 64;
+constexpr quint32 kPagesTriedBeyond = 960;
 
 const QByteArray kPlainMagic("SQLite format 3\0", 16);
 constexpr int kFirstPageHeader = 100;
 
-enum PageType : unsigned char { kInteriorTable = 0x05, kLeafTable = 0x0d };
+enum PageType : unsigned char { kInteriorIndex = 0x02, kInteriorTable = 0x05, kLeafIndex = 0x0a, kLeafTable = 0x0d };
 
 quint32 u32(const QByteArray& bytes, qsizetype at) {
   if (at < 0 || at + 4 > bytes.size()) return 0;
@@ -143,7 +147,7 @@ struct File::Cipher {
     const auto* bytes = reinterpret_cast<const unsigned char*>(page.constData());
     const unsigned char littleEndian[4] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
                                            static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
-    const int checked = kCipherPageSize - kCipherReserved + kIVSize;
+    const int checked = int(page.size()) - kCipherReserved + kIVSize;
     unsigned char out[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
     if (EVP_MAC_init(check.get(), reinterpret_cast<const unsigned char*>(macKey.constData()), std::size_t(macKey.size()),
@@ -157,9 +161,10 @@ struct File::Cipher {
 
   // The page's usable bytes deciphered, from `from` on; empty on failure.
   QByteArray plain(const QByteArray& page, int from) {
-    const int size = kCipherPageSize - kCipherReserved - from;
-    QByteArray out(kCipherPageSize - kCipherReserved, '\0');
-    const auto* iv = reinterpret_cast<const unsigned char*>(page.constData() + kCipherPageSize - kCipherReserved);
+    const int usable = int(page.size()) - kCipherReserved;
+    const int size = usable - from;
+    QByteArray out(usable, '\0');
+    const auto* iv = reinterpret_cast<const unsigned char*>(page.constData() + usable);
     int written = 0;
     int last = 0;
     if (!decipher ||
@@ -174,7 +179,7 @@ struct File::Cipher {
   }
 };
 
-File::File(const QString& path, const QString& key) : mFile(path) {
+File::File(const QString& path, const QString& key, const QByteArray& keptSalt) : mFile(path) {
   if (!mFile.open(QIODevice::ReadOnly)) return;
   if (key.isEmpty()) {
     mFile.seek(0);
@@ -182,23 +187,60 @@ File::File(const QString& path, const QString& key) : mFile(path) {
     mReadable = mPageSize > 0;
   } else {
     mFile.seek(0);
-    const QByteArray salt = mFile.read(kSaltSize);
-    if (salt.size() < kSaltSize) return;
-    mCipher = std::make_unique<Cipher>(key, salt);
-    mPageSize = kCipherPageSize;
-    mReserved = kCipherReserved;
-    mPageCount = quint32((mFile.size() + mPageSize - 1) / mPageSize);
-    const QByteArray first = page(1);
-    if (!first.isEmpty()) {
-      // Written with other cipher settings than these, the first page would not have read.
-      readHeader(first);
-      mReadable = mPageSize == kCipherPageSize && mReserved == kCipherReserved;
-    } else {
-      for (quint32 number = 2; number <= std::min(mPageCount, kPagesTriedForTheKey) && !mReadable; ++number)
-        mReadable = !page(number).isEmpty();
+    const QByteArray own = mFile.read(kSaltSize);
+    QList<QByteArray> salts;
+    if (own.size() == kSaltSize) salts << own;
+    if (keptSalt.size() == kSaltSize && keptSalt != own) salts << keptSalt;
+    for (const QByteArray& salt : std::as_const(salts)) {
+      if (readsWithSalt(key, salt)) break;
     }
+    if (!mReadable) return;
   }
   if (mPageSize > 0) mPageCount = quint32((mFile.size() + mPageSize - 1) / mPageSize);
+}
+
+bool File::readsWithSalt(const QString& key, const QByteArray& salt) {
+  mCipher = std::make_unique<Cipher>(key, salt);
+  mReserved = kCipherReserved;
+  const auto atSize = [&](int size) {
+    mPageSize = size;
+    mPageCount = quint32((mFile.size() + mPageSize - 1) / mPageSize);
+  };
+  // The first page tells the size when it reads.
+  for (const int size : kCipherPageSizes) {
+    atSize(size);
+    if (const QByteArray first = page(1); !first.isEmpty()) {
+      // Written with other cipher settings than these, the first page would not have read.
+      readHeader(first);
+      mReadable = mPageSize == size && mReserved == kCipherReserved;
+      mPageSize = size;
+      mReserved = kCipherReserved;
+      if (mReadable) return true;
+    }
+  }
+  // A damaged first page leaves the pages after it: the first ones, then some spread over the
+  // file, so that a destroyed stretch at its head is passed.
+  for (const int size : kCipherPageSizes) {
+    atSize(size);
+    for (quint32 number = 2; number <= std::min(mPageCount, kPagesTriedForTheKey) && !mReadable; ++number)
+      mReadable = !page(number).isEmpty();
+    if (mPageCount > kPagesTriedForTheKey) {
+      const quint32 step = std::max<quint32>(1, (mPageCount - kPagesTriedForTheKey) / kPagesTriedBeyond);
+      for (quint32 number = kPagesTriedForTheKey + 1; number <= mPageCount && !mReadable; number += step)
+        mReadable = !page(number).isEmpty();
+    }
+    if (mReadable) return true;
+  }
+  mPageSize = 0;  // reads no page
+  mPageCount = 0;
+  return false;
+}
+
+QByteArray File::saltOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray salt = file.read(kSaltSize);
+  return salt.size() == kSaltSize ? salt : QByteArray();
 }
 
 File::~File() = default;
@@ -256,23 +298,56 @@ std::optional<Row> File::cellRow(const QByteArray& page, int cellStart, PageMark
   qsizetype at = cellStart;
   const auto size = varint(page, at);
   const auto rowid = varint(page, at);
-  if (!size || !rowid || *size < 0 || *size > std::numeric_limits<int>::max()) return std::nullopt;
-  // How much of the record the leaf holds itself (SQLite's file format): all of it when it fits,
+  if (!size || !rowid) return std::nullopt;
+  auto values = payloadValues(page, at, *size, mPageSize - mReserved - 35, marks);
+  if (!values) return std::nullopt;
+  return Row{*rowid, std::move(*values)};
+}
+
+std::optional<QVariantList> File::payloadValues(const QByteArray& page, qsizetype at, qint64 size, qint64 mostLocal,
+                                                PageMarks& marks) const {
+  if (size < 0 || size > std::numeric_limits<int>::max()) return std::nullopt;
+  // How much of the record the page holds itself (SQLite's file format): all of it when it fits,
   // else a share that leaves whole overflow pages for the rest.
   const qint64 usable = mPageSize - mReserved;
-  const qint64 mostLocal = usable - 35;
   const qint64 leastLocal = (usable - 12) * 32 / 255 - 23;
-  qint64 local = *size;
-  if (*size > mostLocal) {
-    const qint64 share = leastLocal + (*size - leastLocal) % (usable - 4);
+  qint64 local = size;
+  if (size > mostLocal) {
+    const qint64 share = leastLocal + (size - leastLocal) % (usable - 4);
     local = share <= mostLocal ? share : leastLocal;
   }
   if (at + local > page.size()) return std::nullopt;
   QByteArray payload = page.mid(at, local);
-  if (local < *size && !overflowInto(payload, *size, u32(page, at + local), marks)) return std::nullopt;
-  auto values = recordValues(payload);
-  if (!values) return std::nullopt;
-  return Row{*rowid, std::move(*values)};
+  if (local < size && !overflowInto(payload, size, u32(page, at + local), marks)) return std::nullopt;
+  return recordValues(payload);
+}
+
+bool File::indexEntries(quint32 root, PageMarks& marks, const std::function<void(QVariantList&&)>& take) const {
+  // An index page holds less of an entry itself than a table leaf holds of a row.
+  const qint64 mostLocal = (mPageSize - mReserved - 12) * 64 / 255 - 23;
+  return walkTree(root, marks, [&](const QByteArray& bytes, int header, std::vector<quint32>& pending) {
+    const unsigned char type = bytes.size() > header ? static_cast<unsigned char>(bytes[header]) : 0;
+    if (type != kLeafIndex && type != kInteriorIndex) return false;
+    const bool interior = type == kInteriorIndex;
+    if (interior) pending.push_back(u32(bytes, header + 8));
+    bool whole = true;
+    const int cells = u16(bytes, header + 3);
+    for (int cell = 0; cell < cells; ++cell) {
+      const int start = u16(bytes, header + (interior ? 12 : 8) + 2 * cell);
+      if (start <= header || start >= bytes.size()) {
+        whole = false;
+        continue;
+      }
+      // An interior cell leads to the entries before its own, which it holds as a leaf's do.
+      if (interior) pending.push_back(u32(bytes, start));
+      qsizetype at = start + (interior ? 4 : 0);
+      const auto size = varint(bytes, at);
+      auto values = size ? payloadValues(bytes, at, *size, mostLocal, marks) : std::nullopt;
+      if (values) take(std::move(*values));
+      else whole = false;
+    }
+    return whole;
+  });
 }
 
 std::optional<QList<Row>> File::leafRows(quint32 number, PageMarks& marks) const {
@@ -292,6 +367,23 @@ std::optional<QList<Row>> File::rowsOfLeaf(const QByteArray& bytes, int header, 
 }
 
 bool File::tableRows(quint32 root, PageMarks& marks, const std::function<void(Row&&)>& take) const {
+  return walkTree(root, marks, [&](const QByteArray& bytes, int header, std::vector<quint32>& pending) {
+    const unsigned char type = bytes.size() > header ? static_cast<unsigned char>(bytes[header]) : 0;
+    if (type == kLeafTable) {
+      QList<Row> rows = *rowsOfLeaf(bytes, header, marks);
+      for (Row& row : rows) take(std::move(row));
+      return true;
+    }
+    if (type != kInteriorTable) return false;
+    // Children pushed last first, so that rows come in the tree's order.
+    pending.push_back(u32(bytes, header + 8));
+    const int cells = u16(bytes, header + 3);
+    for (int cell = cells - 1; cell >= 0; --cell) pending.push_back(u32(bytes, u16(bytes, header + 12 + 2 * cell)));
+    return true;
+  });
+}
+
+bool File::walkTree(quint32 root, PageMarks& marks, const PageVisit& visit) const {
   bool whole = true;
   std::vector<quint32> pending{root};
   while (!pending.empty()) {
@@ -302,20 +394,7 @@ bool File::tableRows(quint32 root, PageMarks& marks, const std::function<void(Ro
       continue;
     }
     marks[number] = true;
-    const QByteArray bytes = page(number);
-    const int header = number == 1 ? kFirstPageHeader : 0;
-    const unsigned char type = bytes.size() > header ? static_cast<unsigned char>(bytes[header]) : 0;
-    if (type == kLeafTable) {
-      QList<Row> rows = *rowsOfLeaf(bytes, header, marks);
-      for (Row& row : rows) take(std::move(row));
-    } else if (type == kInteriorTable) {
-      // Children pushed last first, so that rows come in the tree's order.
-      pending.push_back(u32(bytes, header + 8));
-      const int cells = u16(bytes, header + 3);
-      for (int cell = cells - 1; cell >= 0; --cell) pending.push_back(u32(bytes, u16(bytes, header + 12 + 2 * cell)));
-    } else {
-      whole = false;
-    }
+    whole = visit(page(number), number == 1 ? kFirstPageHeader : 0, pending) && whole;
   }
   return whole;
 }

@@ -26,6 +26,7 @@
 #include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal_state/UnconfirmedChange.h"
 
 namespace {
 
@@ -413,9 +414,7 @@ QString QVDAPIClient::ForChangeNotMade(const QString& message, const QString& no
 }
 
 QString QVDAPIClient::ForChangeMaybeMade(const QString& outcome) const {
-  const QString what = mTimedOut ? QStringLiteral("The portal did not answer in time")
-                                 : QStringLiteral("The connection to the portal ended before it answered");
-  return what + QStringLiteral(", so the change may have been made there all the same. ") + outcome;
+  return UnconfirmedChange::describe(mTimedOut, outcome);
 }
 
 bool QVDAPIClient::DownloadFile(const QString& address, const QString& destination, const QString& expectedSHA256,

@@ -125,7 +125,8 @@ std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QStri
   if (!reply) keepReasonCode(client.LastReasonCode);
   if (!reply && client.AnswerLost()) {
     error = client.ForChangeMaybeMade(
-        QStringLiteral("The library will show what the portal holds after the next synchronization."));
+        QStringLiteral("The library will show what the portal holds after the next synchronization: look at it once "
+                       "the title bar says \"Data synchronized\", and make the change again only if it is missing."));
     Connection::startBackgroundRefresh();
   }
   return reply;

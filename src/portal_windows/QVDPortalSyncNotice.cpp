@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "colour/T7NGUI.h"
 #include "controls/LockingLayout.h"
@@ -98,14 +99,29 @@ void QVDPortalSyncNotice::CreateControls() {
 // The notice floats in front of the program's windows, but not of a modal window opened after it:
 // that window blocks the notice, so in front of it the notice would hide the one window that can
 // be answered. It steps aside while it is blocked and comes back where it was.
+//
+// Shown while a modal window is already up, it is blocked in the middle of its own show: hidden
+// there, its window is left half made and is never painted again, not even when it comes back
+// after the modal one. It steps aside once its show is over.
 bool QVDPortalSyncNotice::event(QEvent* event) {
-  if (event->type() == QEvent::WindowBlocked && isVisible()) {
+  if (event->type() == QEvent::WindowBlocked && mShowing) {
+    mBlockedAsShown = true;
+  } else if (event->type() == QEvent::WindowBlocked && isVisible()) {
     mGivingWay = true;
     hide();
   } else if (event->type() == QEvent::WindowUnblocked && std::exchange(mGivingWay, false) && !mClosingForModule) {
     show();
   }
   return QDialog::event(event);
+}
+
+void QVDPortalSyncNotice::setVisible(bool visible) {
+  mShowing = visible;
+  QDialog::setVisible(visible);
+  mShowing = false;
+  if (!std::exchange(mBlockedAsShown, false) || !isVisible()) return;
+  mGivingWay = true;
+  hide();
 }
 
 void QVDPortalSyncNotice::showEvent(QShowEvent* event) {

@@ -51,6 +51,8 @@ public slots:
   // Escape and the window manager's close mean what the button means.
   void reject() override;
 
+  void setVisible(bool visible) override;
+
 protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -66,4 +68,6 @@ private:
   bool mOpened = false;
   bool mClosingForModule = false;
   bool mGivingWay = false;  // hidden while a modal window blocks it
+  bool mShowing = false;    // within its own show, when a modal window already up blocks it
+  bool mBlockedAsShown = false;
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 
 #include "colour/T7NGUI.h"
 #include "controls/LockingLayout.h"
@@ -29,6 +30,7 @@ namespace WinPortalLogin {
 namespace {
 constexpr int kSignInHeight = 231;
 constexpr int kChoiceHeight = 171;
+constexpr int kStatusHeight = 28;  // the room above the first field, for one line
 
 void setTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -99,7 +101,7 @@ Window::Window(QVDPortal::PortalState& portal, QWidget* parent)
   WorkspaceMenu->setGeometry(156, 50, 243, 28);
   WorkspaceMenu->setFont(Fonts::font(QStringLiteral("System"), 14));
   WorkspaceMenu->hide();
-  PortalStatus = addLabel(QRect(20, 8, 379, 28), QStringLiteral("System"), 11, QString(), true,
+  PortalStatus = addLabel(QRect(20, 8, 379, kStatusHeight), QStringLiteral("System"), 11, QString(), true,
                           Qt::AlignLeft | Qt::AlignTop);
   setTextColour(PortalStatus, QColor(176, 0, 32));
   PortalStatus->hide();
@@ -156,7 +158,7 @@ void Window::Opening() {
   setWindowTitle(QStringLiteral("Vexo Orvel Sign In"));
   portalComplete = false;
   choosingWorkspace = false;
-  PortalStatus->hide();
+  hideStatus();
   email->setText(mPortal.RememberedEmail());
   pword->setText(QString());
   // Setting a field to the text it holds raises no change: Login is checked here, so that two
@@ -214,6 +216,7 @@ void Window::ShowWorkspaceChoice() {
     return;
   }
   choosingWorkspace = true;
+  clearStatusRoom();  // the choice is laid out from the window's own places
   resize(width(), kChoiceHeight);
   CreateAccountButton->hide();
   ForgotPasswordButton->hide();
@@ -243,13 +246,14 @@ void Window::ShowWorkspaceChoice() {
   SimpleButton1->setGeometry(76, 111, 171, SimpleButton1->height());
   loadButton->setCaption(QStringLiteral("Continue"));
   placeButtons(111);
-  PortalStatus->hide();
+  hideStatus();
   checkCanLoad();
 }
 
 void Window::ShowPortalSignIn() {
   QVDPortal::SignOut();
   choosingWorkspace = false;
+  clearStatusRoom();  // the sign-in is laid out from the window's own places
   resize(width(), kSignInHeight);
   for (SimpleButton* link : {CreateAccountButton, ForgotPasswordButton}) {
     link->show();
@@ -276,7 +280,7 @@ void Window::ShowPortalSignIn() {
   SimpleButton1->setGeometry(156, 135, 91, SimpleButton1->height());
   loadButton->setCaption(Translations::kLogin());
   placeButtons(135);
-  PortalStatus->hide();
+  hideStatus();
   checkCanLoad();
   email->theText->setFocus();
 }
@@ -285,7 +289,7 @@ void Window::checkCanLoad() {
   if (portalMode && choosingWorkspace) {
     loadButton->setEnabled(ChosenWorkspace() != nullptr);
     loadButton->setCaption(QStringLiteral("Continue"));
-    PortalStatus->hide();
+    hideStatus();
     return;
   }
   loadButton->setEnabled(!email->getText().trimmed().isEmpty() && !pword->getText().trimmed().isEmpty());
@@ -305,9 +309,41 @@ bool Window::SelectPortalWorkspace(const QString& workspaceID, QString& message)
 }
 
 void Window::ShowPortalError(const QString& message) {
-  setTextColour(PortalStatus, Appearance::isDarkMode() ? QColor(0xFF, 0x80, 0x80) : QColor(0xB0, 0x00, 0x20));
-  PortalStatus->setText(message);
+  showStatus(message, Appearance::isDarkMode() ? QColor(0xFF, 0x80, 0x80) : QColor(0xB0, 0x00, 0x20));
+}
+
+void Window::showStatus(const QString& text, const QColor& colour) {
+  clearStatusRoom();
+  setTextColour(PortalStatus, colour);
+  PortalStatus->setText(text);
   PortalStatus->show();
+  makeStatusRoom();
+}
+
+void Window::hideStatus() {
+  PortalStatus->hide();
+  clearStatusRoom();
+}
+
+// The status is read whole: where its lines need more than the room above the fields, everything
+// below it moves down and the window grows by as much, until the status goes or changes.
+void Window::makeStatusRoom() {
+  const int needed = PortalStatus->heightForWidth(PortalStatus->width());
+  mStatusRoom = std::max(0, needed - kStatusHeight);
+  if (mStatusRoom == 0) return;
+  PortalStatus->resize(PortalStatus->width(), needed);
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control != PortalStatus) control->move(control->x(), control->y() + mStatusRoom);
+  resize(width(), height() + mStatusRoom);
+}
+
+void Window::clearStatusRoom() {
+  if (mStatusRoom == 0) return;
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control != PortalStatus) control->move(control->x(), control->y() - mStatusRoom);
+  resize(width(), height() - mStatusRoom);
+  PortalStatus->resize(PortalStatus->width(), kStatusHeight);
+  mStatusRoom = 0;
 }
 
 bool Window::PortalErrorRequiresSignIn(const QString& message) {
@@ -371,9 +407,7 @@ void Window::loadButton_Pressed() {
 }
 
 void Window::SignIn() {
-  setTextColour(PortalStatus, T7NGUI::themeColor(T7NGUI::SmartBlack()));
-  PortalStatus->setText(QStringLiteral("Signing in..."));
-  PortalStatus->show();
+  showStatus(QStringLiteral("Signing in..."), T7NGUI::themeColor(T7NGUI::SmartBlack()));
   for (QWidget* control : std::initializer_list<QWidget*>{loadButton, email, pword, SimpleButton1,
                                                           CreateAccountButton, ForgotPasswordButton})
     control->setEnabled(false);
@@ -398,7 +432,7 @@ void Window::PortalSignInFinished(QVDPortalWorker* worker) {
     const std::optional<QJsonObject> workspacesReply = parsedReply(worker->WorkspacesResponse, unreadable);
     if (unreadable) message = QStringLiteral("The sign-in response could not be applied.");
     if (message.isEmpty() && QVDPortal::CompleteSignIn(worker->PortalEmail, signInReply, workspacesReply, message)) {
-      PortalStatus->hide();
+      hideStatus();
       CompletePortalLogin();
       return;
     }

@@ -90,8 +90,13 @@ private:
   void ContinueWithChosenWorkspace();
   void placeButtons(int top);
   void finish();
+  void showStatus(const QString& text, const QColor& colour);
+  void hideStatus();
+  void makeStatusRoom();
+  void clearStatusRoom();
 
   QVDPortal::PortalState& mPortal;
+  int mStatusRoom = 0;  // how far the controls below the status moved down for its lines
 };
 
 }  // namespace WinPortalLogin

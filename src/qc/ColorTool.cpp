@@ -180,6 +180,7 @@ void ColorTool::_CreateControls0() {
   mExitbutton->hide();
   mTheTitle = title(mCurrentSwatch, Translations::kNoPatchSelected(), QRect(432, 11, 745, 55),
                     L::LockLeft | L::LockTop | L::LockRight);
+  mTheTitle->setElidedAtEnd(true);  // a long patch name narrower than the bar, not cut at both ends
 
   mTrending1 = place(new trending(trend), QRect(20, 73, 1400, 636), all);
   mCurrentSwatch1 = titleBar(trend, QRect(20, 10, 1400, 60), L::LockLeft | L::LockTop | L::LockRight);

@@ -138,6 +138,7 @@ private:
     QLineEdit* Configuration::*field;
     double T7NCM::ToleranceSet::*tolerance;
     const char* defaultText;  // what Defaults writes, with a full stop
+    double lowest, highest;   // what the operator may type, to the tenth
   };
   // The nine fields in the order Defaults writes them; the spot field, first, is the shared one.
   static const std::array<ToleranceField, 9> kToleranceFields;

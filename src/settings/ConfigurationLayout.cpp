@@ -2,7 +2,6 @@
 // is designed at 1326 by 794), with their locked edges, styles and events.
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include "controls/CanvasButton.h"
 #include "controls/LockingLayout.h"
@@ -100,9 +99,8 @@ QLineEdit* Configuration::addToleranceField(const char* name, const QRect& where
   auto* field = new ToleranceEdit(settingsPage());
   field->setFont(Fonts::font(kArial, 18));
   field->setPlaceholderText(QStringLiteral("0.0"));
-  // Digits and one decimal separator, a point or a comma whatever the locale, as a keypad or a
-  // habit gives it; a value of more than "#.#" can be typed, and is told when the typing ends.
-  field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*([.,]\\d*)?")), field));
+  // Every key is taken as it is typed: a sign, a letter or a value of more than "#.#" is told when
+  // the typing ends, where a key refused unseen would leave "-1" as 1 and "abc" as nothing.
   // White with black text in both appearances, as the layout gives them; a field the operator
   // may not change (a member's shared tolerance) is greyed as the other rows are, so that it does
   // not look as if typing would change it.

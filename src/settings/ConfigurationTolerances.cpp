@@ -4,22 +4,30 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "colour/T7NCMToleranceSet.h"
 #include "settings/Configuration.h"
 #include "storage/T7NApp.h"
+#include "texts/Translations.h"
+
+namespace {
+// "#.#" for the local tolerances; the spot tolerance is shared with the workspace, which keeps it
+// from 0.1 to 8, so that a typed value beyond is changed there as soon as it comes back.
+constexpr double kLowest = 0.0, kHighest = 9.9, kSpotLowest = 0.1, kSpotHighest = 8.0;
+}  // namespace
 
 const std::array<Configuration::ToleranceField, 9> Configuration::kToleranceFields = {{
-    {&Configuration::TheToleranceSpot, &T7NCM::ToleranceSet::ToleranceSpot, "3.0"},
-    {&Configuration::TheToleranceSubstrate, &T7NCM::ToleranceSet::ToleranceSubstrate, "3.0"},
-    {&Configuration::theToleranceCMY, &T7NCM::ToleranceSet::TolerancePrimary, "3.5"},
-    {&Configuration::theToleranceRGB, &T7NCM::ToleranceSet::ToleranceOverpint, "4.2"},
-    {&Configuration::theToleranceBlack, &T7NCM::ToleranceSet::ToleranceBlack, "5.0"},
-    {&Configuration::TheToleranceMaxGray, &T7NCM::ToleranceSet::ToleranceGrayMax, "3.0"},
-    {&Configuration::TheToleranceAverageGray, &T7NCM::ToleranceSet::ToleranceGrayAvg, "1.5"},
-    {&Configuration::TheToleranceAverageCMYK, &T7NCM::ToleranceSet::toleranceAllAvg, "3.5"},
-    {&Configuration::TheToleranceMaxCMYK, &T7NCM::ToleranceSet::ToleranceAllMax, "5.0"},
+    {&Configuration::TheToleranceSpot, &T7NCM::ToleranceSet::ToleranceSpot, "3.0", kSpotLowest, kSpotHighest},
+    {&Configuration::TheToleranceSubstrate, &T7NCM::ToleranceSet::ToleranceSubstrate, "3.0", kLowest, kHighest},
+    {&Configuration::theToleranceCMY, &T7NCM::ToleranceSet::TolerancePrimary, "3.5", kLowest, kHighest},
+    {&Configuration::theToleranceRGB, &T7NCM::ToleranceSet::ToleranceOverpint, "4.2", kLowest, kHighest},
+    {&Configuration::theToleranceBlack, &T7NCM::ToleranceSet::ToleranceBlack, "5.0", kLowest, kHighest},
+    {&Configuration::TheToleranceMaxGray, &T7NCM::ToleranceSet::ToleranceGrayMax, "3.0", kLowest, kHighest},
+    {&Configuration::TheToleranceAverageGray, &T7NCM::ToleranceSet::ToleranceGrayAvg, "1.5", kLowest, kHighest},
+    {&Configuration::TheToleranceAverageCMYK, &T7NCM::ToleranceSet::toleranceAllAvg, "3.5", kLowest, kHighest},
+    {&Configuration::TheToleranceMaxCMYK, &T7NCM::ToleranceSet::ToleranceAllMax, "5.0", kLowest, kHighest},
 }};
 
 // To the nearest tenth, "##0.0" in the current locale: 4.27 shows "4.3", with a comma "4,3".
@@ -48,31 +56,36 @@ void Configuration::ToleranceField_TextChanged(const ToleranceField& entry) {
   if (entry.field == &Configuration::TheToleranceSpot) queueWorkspaceSave();
 }
 
-// The typing has ended: a tolerance of "#.#" is shown to the tenth and stored; anything else is
-// told and left as typed, so that the user sees what to correct, while the stored value stays.
-// An empty field stores nothing.
+// The typing has ended: a tolerance the field can hold ("#.#") is shown to the tenth and stored,
+// brought into the field's range first and told when that changes it (the spot tolerance that
+// the workspace keeps from 0.1 to 8); anything else, a sign or a letter included, is told and
+// left as typed, so that the user sees what to correct, while the stored value stays. An empty
+// field stores nothing.
 void Configuration::ToleranceField_TypingEnded(const ToleranceField& entry) {
   QLineEdit* field = this->*entry.field;
   if (!field->isModified()) return;  // nothing typed since the last end: no second message
   field->setModified(false);
-  if (field->text().trimmed().isEmpty()) return;
-  const std::optional<double> value = readTolerance(field->text());
-  constexpr double kHighest = 9.9;  // "#.#"
+  const QString typed = field->text().trimmed();
+  if (typed.isEmpty()) return;
+  const std::optional<double> value = readTolerance(typed);
   if (!value || T7NCM::roundTo(*value, 10) > kHighest) {
     const auto tolerances = T7NCM::defaultTolerance();
     const QString kept = tolerances ? toleranceText((*tolerances).*entry.tolerance) : QString();
-    T7NApp::T7NMessageBox(QStringLiteral("Tolerance not changed"),
-                          QStringLiteral("\"%1\" is no tolerance here. Type a number from %2 to %3, such as %4; "
-                                         "until then the tolerance stays %5.")
-                              .arg(field->text().trimmed(), toleranceText(0), toleranceText(kHighest),
-                                   toleranceText(2.5), kept));
+    T7NApp::T7NMessageBox(Translations::kToleranceNotChanged(),
+                          Translations::fill(Translations::kToleranceNotReadable(), typed, toleranceText(entry.lowest),
+                                             toleranceText(entry.highest), toleranceText(2.5), kept));
     return;
   }
-  const QString shown = toleranceText(*value);
+  const double inRange = std::clamp(T7NCM::roundTo(*value, 10), entry.lowest, entry.highest);
+  const QString shown = toleranceText(inRange);
   if (field->text() == shown)
     ToleranceField_TextChanged(entry);
   else
     field->setText(shown);  // stores through the change handler
+  if (inRange != T7NCM::roundTo(*value, 10))
+    T7NApp::T7NMessageBox(Translations::kToleranceLimited(),
+                          Translations::fill(Translations::kToleranceLimitedToWorkspaceRange(),
+                                             toleranceText(entry.lowest), toleranceText(entry.highest), typed, shown));
 }
 
 // Digits with a point or a comma: the field takes either separator whatever the locale.

@@ -168,10 +168,14 @@ namespace {
 
 // Whether the opened history (nullptr: it did not open) is damaged, as far as the open checks.
 bool damagedAtOpen(const std::shared_ptr<Sqlite::Connection>& database, const QString& file, const QString& key,
-                   bool closedCleanly, HistoryCheck check, HistoryRecovery* recovery) {
+                   bool closedCleanly, bool journalNotWhole, HistoryCheck check, HistoryRecovery* recovery) {
   if (database && check == HistoryCheck::Behind && !closedCleanly) {
     if (HistorySalvage::isCutShort(*database)) return true;
-    if (recovery) recovery->pendingCheck = std::make_shared<std::atomic<bool>>(false);
+    if (recovery) {
+      recovery->pendingCheck = std::make_shared<std::atomic<bool>>(false);
+      recovery->pendingCheckExtent =
+          journalNotWhole ? HistorySalvage::CheckExtent::EveryPage : HistorySalvage::CheckExtent::WhatACrashLeaves;
+    }
     return false;
   }
   if (check == HistoryCheck::KnownDamaged) return true;
@@ -189,13 +193,16 @@ std::shared_ptr<Sqlite::Connection> newHistoryInPlaceOf(const QString& file, con
   return HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
 }
 
-void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connection& into, HistoryRecovery* recovery) {
+void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connection& into, HistoryRecovery* recovery,
+                       const HistorySalvage::SalvageProgress& progress = {}) {
   try {
-    const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, into);
+    const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, into, progress);
     if (recovery) {
       recovery->recoveredJobs = salvaged.recovered;
       recovery->lostJobs = salvaged.lost;
       recovery->lostJobsOnPortal = salvaged.lostOnPortal;
+      recovery->lostJobsUntold = salvaged.lostUntold;
+      recovery->jobCountRead = salvaged.countRead;
     }
   } catch (const Sqlite::SqliteException& error) {
     qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
@@ -205,6 +212,8 @@ void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connect
 // The opened history tuned and completed for use, its close to be noted.
 std::shared_ptr<Sqlite::Connection> readyForUse(std::shared_ptr<Sqlite::Connection> database, const QString& file,
                                                 bool closedCleanly, HistoryRecovery* recovery) {
+  // A history made before keeps the 1 KiB pages it was made with; the log tells which it has.
+  qInfo().noquote() << QStringLiteral("The job history %1 has %2-byte cipher pages.").arg(file).arg(database->cipherPageSize());
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   const auto lock = database->lock();
   ensureTitleColumn(*database);
@@ -212,6 +221,9 @@ std::shared_ptr<Sqlite::Connection> readyForUse(std::shared_ptr<Sqlite::Connecti
   // a file changed since this program's last clean close can hold one: a run that ended unclean,
   // another program, an older version or a salvage wrote it.
   HistoryJobKeys::fillMissing(*database, !closedCleanly);
+  // Opened, the file's salt is sound: kept, so that a head destroyed later does not take the
+  // rest of the file with it.
+  HistorySalvage::noteSalt(file);
   // A check still to come keeps the close from being noted until it found the file sound.
   return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
 }
@@ -223,15 +235,19 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
   const QString file = historyFileIn(QDir(folder));
   const QString key = StorageSettings::historyDatabaseKey();
   const bool closedCleanly = HistorySalvage::unchangedSinceClosed(file);
+  // Before the open, which plays a cut-off transaction's journal back and removes it.
+  const bool journalNotWhole =
+      !closedCleanly && HistorySalvage::cutOffTransaction(file) == HistorySalvage::CutOffTransaction::PartlyRestorable;
   HistoryDB schema;
   schema.Progress = progress;
   auto database = schema.GetDatabase(file, key, HistoryDB::kVersion);
-  if (damagedAtOpen(database, file, key, closedCleanly, check, recovery)) {
+  if (damagedAtOpen(database, file, key, closedCleanly, journalNotWhole, check, recovery)) {
     // Jobs saved into a damaged file would be lost with it: they go into a new one.
     database.reset();
     HistoryRecovery found;
     if (recovery) {
       found.pendingCheck = recovery->pendingCheck;
+      found.pendingCheckExtent = recovery->pendingCheckExtent;
       found.salvageLater = recovery->salvageLater;
     }
     database = newHistoryInPlaceOf(file, key, &found);
@@ -249,9 +265,10 @@ std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, Histo
   return readyForUse(std::move(database), file, true, nullptr);
 }
 
-void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery) {
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery,
+                        const HistorySalvage::SalvageProgress& progress) {
   if (recovery.damagedFile.isEmpty()) return;
-  copyJobsOfDamaged(recovery.damagedFile, StorageSettings::historyDatabaseKey(), history, &recovery);
+  copyJobsOfDamaged(recovery.damagedFile, StorageSettings::historyDatabaseKey(), history, &recovery, progress);
   const auto lock = history.lock();
   HistoryJobKeys::fillMissing(history);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "job_history/HistorySalvage.h"
 #include "job_history/HistoryStore.h"
 #include "platform/ProcessState.h"
 #include "platform/SQLiteHelper.h"
@@ -118,14 +119,20 @@ std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder, 
 struct HistoryRecovery {
   QString damagedFile;  // empty when the file was sound (or was left where it is)
   int recoveredJobs = 0;
-  // Jobs that other rows of the damaged file still name but whose own rows did not read, and how
-  // many of those the portal holds (found there by the history search).
+  // Jobs of the damaged file whose own rows did not read (HistorySalvage::Salvaged): how many,
+  // how many of those the portal holds (found there by the history search), and of how many the
+  // file no longer tells whether it does. Without the file's count of its jobs, more may be lost.
   int lostJobs = 0;
   int lostJobsOnPortal = 0;
+  int lostJobsUntold = 0;
+  bool jobCountRead = true;
   // The file opened, but its pages are still to be checked (HistoryCheck::Behind): set it once the
   // check found them sound. Until then the history's close is not noted, so the next start
   // checks it again. None when no check is pending.
   std::shared_ptr<std::atomic<bool>> pendingCheck;
+  // What that check has to read: what a crash leaves unfinished, or every page when the journal
+  // of a transaction cut off by the end was not written whole (HistorySalvage::cutOffTransaction).
+  HistorySalvage::CheckExtent pendingCheckExtent = HistorySalvage::CheckExtent::WhatACrashLeaves;
   // Set by the caller: a file found damaged is kept aside and a new history started, but its
   // jobs are left for RecoverDamagedJobs, so that the open does not wait for them.
   bool salvageLater = false;
@@ -148,7 +155,9 @@ std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, Histo
 // Copies into the history the jobs of the damaged file kept aside that still read, saves going on
 // between its short transactions, and tells `recovery` how many came back and how many did not.
 // For a worker thread; a failure to write is logged, the jobs copied before it staying.
-void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery);
+// `progress` is told how far it is, on that thread.
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery,
+                        const HistorySalvage::SalvageProgress& progress = {});
 // The history file of the folder.
 QString HistoryFileIn(const QString& folder);
 inline constexpr const char* kColorBarFileName = "colorbars.db";

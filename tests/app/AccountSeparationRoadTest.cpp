@@ -117,7 +117,7 @@ protected:
     // Every later sign-in is typed into the sign-in window, as a user types it.
     QVDPortal::TakeRunSignIn();
     answers["WinPortalLogin"] = [this](const ModalQuestions::Question& question) { return typeSignIn(question); };
-    answer("QMessageBox", 0);  // "Sign out"
+    answer("SignOut", 0);  // "Sign out"
   }
   void TearDown() override {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !portalState.HistorySearchInProgress(); }, 15000));

@@ -4,6 +4,7 @@
 // kept aside, and leftovers go.
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
@@ -159,18 +160,24 @@ public:
     return file;
   }
 
-  // A history of three large jobs written as the program writes its rows.
-  void writeHistory() {
+  // A history of `count` jobs of `size` characters written as the program writes its rows: by
+  // default three large ones.
+  void writeHistory(int count = 3, int size = 40000) {
     ASSERT_TRUE(QDir().mkpath(dataFolder()));
     const auto history = T7NApp::OpenHistoryDatabase(dataFolder());
     ASSERT_TRUE(history);
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= count; ++i) {
+      const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
       history->prepare("insert into history (id, title, data) values (?, ?, ?)")
-          .bindText(1, QUuid::createUuid().toString(QUuid::WithoutBraces))
+          .bindText(1, id)
           .bindText(2, QString("job %1").arg(i))
-          .bindText(3, QString(40000, QChar(u'a' + i)))
+          .bindText(3, historyRecord(id, i, size))
           .step();
     }
+  }
+  // A job's record as its save writes it: a JSON object naming the job.
+  static QString historyRecord(const QString& id, int job, int size) {
+    return QString(R"({"id":"%1","notes":"%2"})").arg(id, QString(size, QChar(u'a' + job % 26)));
   }
 
   QStringList childMessages;
@@ -238,6 +245,34 @@ const HostileHome kHomes[] = {
      [](HostileStartTest& test) {
        EXPECT_TRUE(QFile::exists(test.dataFile("history.db.damaged")));
        EXPECT_TRUE(QFile::exists(test.dataFile("history.db")));
+     }},
+    // Its head destroyed with the salt every page's key comes from: the rest reads under the salt
+    // kept beside it. Enough jobs that the later ones' rows lie beyond the damage.
+    {"HistoryHeadDestroyed",
+     [](HostileStartTest& test) {
+       test.writeHistory(60, 4000);
+       QFile head(test.dataFile("history.db"));
+       ASSERT_TRUE(head.open(QIODevice::ReadWrite));
+       ASSERT_GT(head.size(), 3 * 64 * 1024);
+       QByteArray noise(64 * 1024, '\0');
+       for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
+       head.write(noise);
+     },
+     {{"history.db.damaged", "new history was started with the", "jobs that could still be read",
+       "the part of the file that counted its jobs could not be read"}},
+     [](HostileStartTest& test) {
+       EXPECT_TRUE(QFile::exists(test.dataFile("history.db.damaged")));
+       Sqlite::Connection history(test.dataFile("history.db"), StorageSettings::historyDatabaseKey(),
+                                  Sqlite::Connection::OpenMode::OpenExisting);
+       Sqlite::Statement jobs = history.prepare("select id, title, data from history");
+       int back = 0;
+       while (jobs.step()) {
+         ++back;
+         const int number = jobs.columnText(1).mid(4).toInt();
+         EXPECT_EQ(jobs.columnText(2), HostileStartTest::historyRecord(jobs.columnText(0), number, 4000))
+             << "job " << number << " comes back whole";
+       }
+       EXPECT_GE(back, 30) << "the jobs beyond the damage come back";
      }},
     {"LeftoversOfKilledRuns",
      [](HostileStartTest& test) {

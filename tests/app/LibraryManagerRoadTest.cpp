@@ -12,6 +12,7 @@
 #include "app/MainMenuBar.h"
 #include "colour_views/LibraryColors.h"
 #include "colour_views/MeasurementButton.h"
+#include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "colour_views/SpotLibraryListBox.h"
@@ -158,6 +159,76 @@ TEST_F(LibraryManagerRoadTest, UnlockedTheLibraryPageMakesAWorkspaceLibraryAndTa
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(view);
   EXPECT_EQ(listed(), QStringList({"Brand Red", "Untitled color"}));
+}
+
+// A change whose answer the portal never gave may have been made there: each box says so under
+// "Not confirmed" with what to do, where one the portal refused says it cannot be done, and none
+// speaks of a file. Through the page's own buttons and its list, on a library of the workspace.
+TEST_F(LibraryManagerRoadTest, AChangeThePortalNeverAnsweredIsToldAsNotConfirmedWithWhatToDo) {
+  window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 2000));
+  click(page->NewLibraryButton());
+  SpotLibraryListBox& libraries = *page->libraryList();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowTexts(libraries).contains("Untitled library"); }, 3000));
+  QListWidgetItem* row = libraries.item(rowTexts(libraries).indexOf("Untitled library"));
+  QTest::mouseClick(libraries.viewport(), Qt::LeftButton, {}, libraries.visualItemRect(row).center());
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+  ASSERT_TRUE(page->CurrentLibrary());
+  answer("T7NLabDialogue", QVariantMap{{"name", "Brand Red"}, {"L", 48.0}, {"a", 68.0}, {"b", 45.0}});
+  click(page->addColorButton());
+  ASSERT_EQ(listed(), QStringList{"Brand Red"});
+  answer("T7NMessageBoxConfirm", true);
+
+  const auto addColour = [&](const QString& name) {
+    answer("T7NLabDialogue", QVariantMap{{"name", name}, {"L", 40.0}, {"a", -20.0}, {"b", -40.0}});
+    click(page->addColorButton());
+  };
+  auto settings = QVDPortal::Settings();
+  settings.requestTimeoutMs = 700;
+  QVDPortal::setSettings(settings);
+  const QString unconfirmed =
+      "Not confirmed|The portal did not answer in time, so the change may have been made there all the same. The "
+      "library will show what the portal holds after the next synchronization: look at it once the title bar says "
+      "\"Data synchronized\", and make the change again only if it is missing.";
+  using Fault = PortalStandIn::Fault;
+  const struct {
+    const char* what;
+    const char* route;
+    Fault fault;
+    std::function<void()> change;
+    QString told;
+  } cases[] = {
+      {"add a colour", PortalStandIn::kColorsPost, Fault(Fault::Kind::Stall), [&] { addColour("Blue"); }, unconfirmed},
+      {"add a colour, refused", PortalStandIn::kColorsPost,
+       Fault(Fault::Kind::Status, 500, R"({"message":"Storage is unavailable."})"), [&] { addColour("Green"); },
+       "Cannot add|Storage is unavailable."},
+      {"rename a colour", PortalStandIn::kColorsPatch, Fault(Fault::Kind::Stall),
+       [&] {
+         page->TheColorname()->setText("Crimson");
+         click(page->SaveColorButton());
+       },
+       unconfirmed},
+      {"remove a colour", PortalStandIn::kColorsDelete, Fault(Fault::Kind::Stall),
+       [&] { click(page->deleteColorButton()); }, unconfirmed},
+      {"rename the library", PortalStandIn::kColorLibrariesPatch, Fault(Fault::Kind::Stall),
+       [&] { typeName(libraries, "Winter inks"); }, unconfirmed},
+      {"create a library", PortalStandIn::kColorLibrariesPost, Fault(Fault::Kind::Stall),
+       [&] { click(page->NewLibraryButton()); }, unconfirmed},
+      {"remove the library", PortalStandIn::kColorLibrariesDelete, Fault(Fault::Kind::Stall),
+       [&] { click(page->DeleteLibraryButton()); }, unconfirmed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each on the first colour of the library as the portal holds it now.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+    ASSERT_TRUE(page->CurrentLibrary());
+    if (page->ColorList()->RowCount() > 0) page->ColorList()->setSelectedRowIndex(0);
+    questions.clear();
+    portal->setFault(c.route, c.fault);
+    c.change();
+    portal->clearFaults();
+    EXPECT_EQ(asked(), QStringList{c.told}) << asked().join("; ").toStdString();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include "controls/PagePanel.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
+#include "dialogs/T7NMessageBoxConfirm.h"
 #include "history/HistoryControl.h"
 #include "instruments/DensitometerClient.h"
 #include "instrument_windows/CalibrationWindow.h"
@@ -860,12 +862,28 @@ TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
   int signIns = 0;
   WinPortalLogin::setSignInWindow([&](const QString&, QWidget*) { return ++signIns, false; });
 
-  answer("QMessageBox", 1);  // Cancel
+  // The program's own box, the question whole inside it, answered with its buttons; Return
+  // leaves the account signed in.
+  const auto pressing = [](bool signOut) {
+    return [signOut](const ModalQuestions::Question& question) {
+      duringNextModal<T7NMessageBoxConfirm>([signOut](T7NMessageBoxConfirm& box) {
+        EXPECT_EQ(box.TheTitle ? box.TheTitle->text() : QString(), "Sign out of Vexo Orvel?");
+        EXPECT_EQ(box.theMessage->text(), "Your saved sign-in will be removed from this computer.");
+        EXPECT_EQ(box.SelectedButton->caption(), "Sign out");
+        if (signOut)
+          QTest::mouseClick(box.SelectedButton, Qt::LeftButton, {}, box.SelectedButton->rect().center());
+        else
+          QTest::keyClick(&box, Qt::Key_Return);
+      });
+      return question.showModal();
+    };
+  };
+  answers["SignOut"] = pressing(false);
   choose("signout");
   EXPECT_EQ(portalState.RememberedEmail(), "ada@orvel.test");
   EXPECT_EQ(signIns, 0);
 
-  answer("QMessageBox", 0);  // Sign out
+  answers["SignOut"] = pressing(true);
   choose("signout");
   EXPECT_TRUE(portalState.Workspaces().isEmpty());
   EXPECT_EQ(signIns, 1);
@@ -913,7 +931,7 @@ TEST_F(PortalAccountMenuTest, RefreshingAccessAsksThePortalAgainInTheBackground)
 
 TEST_F(PortalAccountMenuTest, AfterSigningOutTheSignInWindowOpensAgainAndSigningInThereResumes) {
   signInAndOpen();
-  answer("QMessageBox", 0);  // Sign out
+  answer("SignOut", 0);  // Sign out
   answers["WinPortalLogin"] = [](const ModalQuestions::Question& question) {
     duringNextModal<WinPortalLogin::Window>([](WinPortalLogin::Window& signIn) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return !signIn.isVisible(); }, 15000));

@@ -1186,7 +1186,7 @@ protected:
   }
   void signOutFromTheAccountMenu() {
     answers["AccountMenu"] = [](const ModalQuestions::Question&) { return QVariant(QStringLiteral("signout")); };
-    answer("QMessageBox", 0);  // Sign out
+    answer("SignOut", 0);  // Sign out
     WinPortalLogin::setSignInWindow([this](const QString&, QWidget*) {
       signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
       return true;

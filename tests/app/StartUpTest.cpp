@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "AppFixture.h"
+#include "app/MainGUI.h"
+#include "history/HistoryControl.h"
 #include "support/DamagedFile.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "library_store/SpotColorLibrary.h"
@@ -385,14 +388,23 @@ TEST_F(AppTest, TheRunsStandInSiteGivesTheHelpAndDownloadPagesUnlessThePreferenc
 }
 
 // Records what stood when the repair window of a damaged history came up: whether it kept the
-// user from the program, and whether a measurement could be saved then. An event filter, so
-// that a repair over before the test's next turn is seen all the same.
+// user from the program or stood over the main window, what the History page said, and whether a
+// measurement could be saved then. An event filter, so that a repair over before the test's next
+// turn is seen all the same.
 class RepairWindowWatch : public QObject {
 public:
   bool shown = false;
   bool blocking = true;
+  bool overTheMainWindow = true;
   QString text;
+  QString historyNotice;
   T7NApp::PatchSetPtr saved;
+
+  static HistoryControl* historyPage() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* history = window->findChild<HistoryControl*>()) return history;
+    return nullptr;
+  }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -400,7 +412,11 @@ protected:
     if (event->type() != QEvent::Show || shown || !window || window->objectName() != "historyRepair") return false;
     shown = true;
     blocking = window->isModal() || window->windowModality() != Qt::NonModal;
+    // A window kept above another is one with a parent (its transient parent) or one on top.
+    overTheMainWindow = window->parentWidget() || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
+                        (window->windowHandle() && window->windowHandle()->transientParent());
     for (const QLabel* label : window->findChildren<QLabel*>()) text += label->text();
+    if (HistoryControl* history = historyPage()) historyNotice = history->shownNotice();
     saved = MeasuredJob::saved("Saved during the repair");
     return false;
   }
@@ -424,14 +440,26 @@ void leaveDamagedHistoryOpen(const QString& folder) {
     }
   }
   ASSERT_TRUE(QFile::remove(QDir(folder).filePath("history.db.closed")));  // as a killed run leaves it
+  // Bytes of the last page changed, as a failing disk does: the job whose record ends there is
+  // lost, the others come back. Damage spread over the back half would, at the history's 4 KiB
+  // pages, reach the leaves of every job's row.
   QFile file(QDir(folder).filePath("history.db"));
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  flipBytesInBackHalf(file);
+  for (qint64 at = file.size() - 2000; at < file.size() - 1000; at += 64) {
+    char byte = 0;
+    ASSERT_TRUE(file.seek(at) && file.getChar(&byte) && file.seek(at) && file.putChar(char(byte ^ 0x5a)));
+  }
 }
 
 TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoOn) {
   rememberSignIn();
   leaveDamagedHistoryOpen(dataFolder());
+  std::unique_ptr<Shell::MainGUI> window;
+  app().MakeMainWindow = [&] {
+    window = std::make_unique<Shell::MainGUI>(portalState, shell.colorBars, shell.catalogue);
+    window->show();
+    return window.get();
+  };
 
   RepairWindowWatch watch;
   qApp->installEventFilter(&watch);
@@ -450,6 +478,10 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoO
 
   ASSERT_TRUE(watch.shown) << "the repair is shown while it runs";
   EXPECT_FALSE(watch.blocking);
+  EXPECT_FALSE(watch.overTheMainWindow) << "the main window may come in front of it";
+  EXPECT_TRUE(watch.historyNotice.contains("being repaired")) << watch.historyNotice.toStdString();
+  ASSERT_NE(RepairWindowWatch::historyPage(), nullptr);
+  EXPECT_EQ(RepairWindowWatch::historyPage()->shownNotice(), "") << "the notice goes with the repair";
   EXPECT_TRUE(watch.text.contains("repaired")) << watch.text.toStdString();
   EXPECT_FALSE(watch.text.contains("after an update")) << watch.text.toStdString();
   ASSERT_TRUE(watch.saved) << "a save goes into the new history while the repair runs";

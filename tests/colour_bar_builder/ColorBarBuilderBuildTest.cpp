@@ -73,32 +73,41 @@ TEST_F(ColorBarBuilderBuildTest, ASliderAndItsFieldFollowEachOtherInOneRound) {
   EXPECT_EQ(fieldChanges.count(), 2) << "its change, then its validation";
 }
 
-TEST_F(ColorBarBuilderBuildTest, TypedValuesBecomeWholePercentagesAndTheSliderFollows) {
+// What reads as a percentage is taken, "50%" too; the rest is told, naming the ink and what it
+// keeps, and the field and its slider stay at the value before.
+TEST_F(ColorBarBuilderBuildTest, TypedValuesBecomeWholePercentagesAndTheRestIsTold) {
   struct Case {
     QString typed;
     int value;
+    bool told;
   };
-  const Case cases[] = {{"120", 100}, {"12.4", 12}, {"12.5", 13}, {"", 0},         {"  ", 0},
-                        {"-7", 0},    {"abc", 0},   {"nan", 0},   {"1e308", 100}, {"-1e308", 0},
-                        {"inf", 100}, {"40", 40},   {"100", 100}, {"150", 100}};
+  const Case cases[] = {{"12.4", 12, false}, {"12.5", 13, false}, {"", 0, false},       {"  ", 0, false},
+                        {"50%", 50, false},  {"-7", 50, true},    {"abc", 50, true},    {"nan", 50, true},
+                        {"1e308", 50, true}, {"-1e308", 50, true}, {"inf", 50, true},   {"1e999", 50, true},
+                        {"120", 50, true},   {"40", 40, false},   {"100", 100, false}};
   for (const Case& test : cases) {
+    type(builder->MagentaValue(), "50");
+    takeMessages();
     type(builder->MagentaValue(), test.typed);
     EXPECT_EQ(builder->MagentaValue()->value(), test.value) << test.typed.toStdString();
     EXPECT_EQ(builder->MagentaSlider()->value(), test.value) << test.typed.toStdString();
-    // Also where the value stays as it was: the field never shows a number the build does not take.
+    // The field never shows a number the build does not take.
     EXPECT_EQ(builder->MagentaValue()->text(), QString::number(test.value)) << test.typed.toStdString();
+    const QStringList told = takeMessages();
+    if (test.told) {
+      EXPECT_EQ(told, QStringList{"Ink not changed: \"" + test.typed.trimmed() +
+                                  "\" is no ink percentage. Type a whole number from 0 to 100, such as 40; until "
+                                  "then the magenta ink stays 50%."});
+    } else {
+      EXPECT_TRUE(told.isEmpty()) << test.typed.toStdString() << told.join('\n').toStdString();
+    }
   }
-  // A number too large to read is no number at all; either way the pair stays in step.
-  type(builder->MagentaValue(), "1e999");
-  EXPECT_EQ(builder->MagentaSlider()->value(), builder->MagentaValue()->value());
-  EXPECT_GE(builder->MagentaValue()->value(), 0);
-  EXPECT_LE(builder->MagentaValue()->value(), 100);
 }
 
 // Each ink field typed key by key, in a point locale and a comma locale: the text stays as typed
 // until Return or leaving the field, either separator gives the tenth whatever the locale, a
 // separator before three digits is a decimal one too (no one groups a percentage), and a value
-// over 100 is clamped, as the field promises.
+// over 100, or one grouped, is refused and the value before stays.
 TEST_F(ColorBarBuilderBuildTest, InkFieldsTakeTypedNumbersWithEitherSeparatorInEitherLocale) {
   struct Case {
     const char* typed;
@@ -106,8 +115,8 @@ TEST_F(ColorBarBuilderBuildTest, InkFieldsTakeTypedNumbersWithEitherSeparatorInE
     bool leave;  // ends the typing by leaving the field, else by Return
   };
   const Case cases[] = {{"2.5", 3, false},   {"2,5", 3, true},    {"25", 25, false},   {"2.4", 2, true},
-                        {"2.500", 3, false}, {"2,500", 3, false}, {"150", 100, true},  {"100,4", 100, false},
-                        {"0,4", 0, true},    {"1.234,5", 0, false}};
+                        {"2.500", 3, false}, {"2,500", 3, false}, {"150", 50, true},   {"100,4", 100, false},
+                        {"0,4", 0, true},    {"1.234,5", 50, false}};
   const QLocale previous;
   builder->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(builder.get()));

@@ -46,15 +46,28 @@ private:
 using CMYKFieldTest = EntryFieldTest<CMYKField>;
 using LabFieldTest = EntryFieldTest<LabField>;
 
-TEST_F(CMYKFieldTest, TypedTextIsRoundedAndClamped) {
-  const std::pair<QString, int> cases[] = {{"45.6", 46}, {"45.4", 45}, {"100.4", 100}, {"150", 100},
-                                           {"-3", 0},    {"", 0},      {"abc", 0},     {" 12 ", 12}};
+// What reads as a percentage from 0 to 100 is taken, rounded; anything else is named once and
+// the field shows its value again.
+TEST_F(CMYKFieldTest, TypedTextIsRoundedAndWhatIsNoPercentageIsRefused) {
+  const struct {
+    QString typed;
+    int value;
+    bool refused;
+  } cases[] = {{"45.6", 46, false}, {"45.4", 45, false}, {"100.4", 100, false}, {" 12 ", 12, false},
+               {"", 0, false},      {"50%", 50, false},  {"7 %", 7, false},     {"-0.4", 0, false},
+               {"150", 20, true},   {"-3", 20, true},    {"abc", 20, true},     {"%", 20, true},
+               {"inf", 20, true}};
   open();
-  for (const auto& [typed, expected] : cases) {
-    field->setValue(50);
-    typeAndReturn(typed);
-    EXPECT_EQ(field->value(), expected) << typed.toStdString();
-    EXPECT_EQ(field->text(), QString::number(expected)) << typed.toStdString();
+  for (const auto& c : cases) {
+    field->setValue(20);
+    QSignalSpy refused(field, &CMYKField::Refused);
+    typeAndReturn(c.typed);
+    EXPECT_EQ(field->value(), c.value) << c.typed.toStdString();
+    EXPECT_EQ(field->text(), QString::number(c.value)) << c.typed.toStdString();
+    ASSERT_EQ(refused.count(), c.refused ? 1 : 0) << c.typed.toStdString();
+    if (c.refused) {
+      EXPECT_EQ(refused[0][0].toString(), c.typed.trimmed());
+    }
   }
 }
 
@@ -62,9 +75,9 @@ TEST_F(CMYKFieldTest, AnUnchangedValueLeavesTheTypedTextAndSignalsOnce) {
   open();
   field->setValue(100);
   QSignalSpy changed(field, &CMYKField::ValueChanged);
-  typeAndReturn("150");
+  typeAndReturn("100.0");
   EXPECT_EQ(field->value(), 100);
-  EXPECT_EQ(field->text(), "150");
+  EXPECT_EQ(field->text(), "100.0");
   EXPECT_EQ(changed.count(), 1);
 }
 

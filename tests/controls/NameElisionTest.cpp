@@ -65,6 +65,8 @@ TEST_F(NameElisionTest, NamesThatDifferInTheMiddleAndAddressesThatDifferInTheHos
       {"Orange Warm Process Coated 1001", "Orange Warm Process Coated Extra Bright Gloss Varnish 1001", " Coated 1001"},
       {"https://press1.example.com:8443", "https://press2.example.com:8443", "press1"},
       {"press1.example.com:8443", "press2.example.com:8443", "press1"},
+      {"pressroom-a.north.example.com:8443", "pressroom-a.south.example.com:8443", "north"},
+      {"https://10.0.4.21:8443", "https://10.0.4.22:8443", ".21"},
   };
   for (const auto& c : cases) {
     for (const QString& wide : {QStringLiteral("Orange W… 1001"), QStringLiteral("Orange Warm Process… 1001")}) {

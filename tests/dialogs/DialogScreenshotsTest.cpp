@@ -30,6 +30,20 @@ TEST_P(DialogScreenshotsTest, ConfirmationBox) {
   save(box, "confirmation-box");
 }
 
+// Titled inside, as the sign-out question is asked, and the box that tells a change the portal
+// never answered.
+TEST_P(DialogScreenshotsTest, TitledConfirmationAndNotConfirmedBoxes) {
+  T7NMessageBoxConfirm question("Sign out of Vexo Orvel?", "Your saved sign-in will be removed from this computer.",
+                                "Sign out", "Cancel", true);
+  save(question, "sign-out-box");
+  T7NMessageBox told("Not confirmed",
+                     "The portal did not answer in time, so the change may have been made there all the same. The "
+                     "library will show what the portal holds after the next synchronization: look at it once the "
+                     "title bar says \"Data synchronized\", and make the change again only if it is missing.",
+                     {}, {});
+  save(told, "not-confirmed-box");
+}
+
 TEST_P(DialogScreenshotsTest, ThreeWayBox) {
   T7NMessageBoxThreeWay box("Remove patches", "Remove the selected patch or all patches?\n\nThis cannot be undone.",
                             "Selected", "All");

@@ -10,6 +10,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "colour_views/ColorBar.h"
 
 namespace {
 
@@ -181,6 +182,27 @@ TEST_F(HistoryControlLayoutTest, ConstructionState) {
   EXPECT_EQ(history->filterName()->HintText(), "Enter all or part of a job name (Optional)");
   EXPECT_EQ(history->applyFilterButton1()->caption(), "Search history with selected filters");
   EXPECT_FALSE(history->onDate()->calendarPopup());
+}
+
+// A repair of the history is told above the colour bar with how far it is, beside the portal's
+// notice; each goes by itself, and the bar gives up room only while a notice shows.
+TEST_F(HistoryControlLayoutTest, TheRepairIsToldBesideThePortalNoticeUntilItEnds) {
+  const int barTop = history->TheColorBar()->y();
+  history->showHistoryRepair(std::pair(qint64(0), qint64(0)));
+  EXPECT_TRUE(history->shownNotice().startsWith("The job history is being repaired:")) << history->shownNotice().toStdString();
+  history->showPortalNotice("Working offline.");
+  history->showHistoryRepair(std::pair(qint64(450), qint64(1000)));
+  const QString both = history->shownNotice();
+  EXPECT_TRUE(both.startsWith("The job history is being repaired (45% done)")) << both.toStdString();
+  EXPECT_TRUE(both.endsWith("\nWorking offline.")) << both.toStdString();
+  EXPECT_GT(history->TheColorBar()->y(), history->HistoryPortalNotice()->geometry().bottom()) << "the bar makes room for both";
+
+  history->showHistoryRepair(std::nullopt);
+  EXPECT_EQ(history->shownNotice(), "Working offline.");
+  EXPECT_GT(history->TheColorBar()->y(), history->HistoryPortalNotice()->geometry().bottom());
+  history->showPortalNotice({});
+  EXPECT_EQ(history->shownNotice(), "");
+  EXPECT_EQ(history->TheColorBar()->y(), barTop);
 }
 
 }  // namespace

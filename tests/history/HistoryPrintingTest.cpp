@@ -1,11 +1,14 @@
 // Printing the shown job's report to a PDF file, and resuming the shown job (with the compatible
 // jobs of the list) in the QC panel through the main window's hook.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <poppler-qt6.h>
@@ -209,14 +212,16 @@ TEST_F(HistoryPrintingTest, PrintingWithoutAPrintableJobDoesNothing) {
   EXPECT_FALSE(QFile::exists(path("printed.pdf")));
 }
 
-// Qt's own dialog would refuse such a file in a box of its own without a reason: ours tells it
-// first and leaves the dialog open for another name.
+// Qt's own dialog would refuse such a file with a box of its own, titled "Print", without a
+// reason, as soon as OK is pressed: ours tells it first and leaves the dialog open for another
+// name. Through the OK button, as the operator presses it.
 TEST_F(HistoryPrintingTest, ThePrintDialogTellsWhyItsFileCannotBeWritten) {
   ASSERT_TRUE(QDir(path("")).mkpath("taken.pdf"));
   history->LoadJobsToHistory({job("Shown")}, {});
   history->currentRecordIdx = 0;
   ReportPrinting::PrintToFile = path("taken.pdf");
   bool refusedAndOpen = false;
+  QString qtBox;
   ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) -> QVariant {
     questions.append(question);
     if (question.kind == "QPageSetupDialog") return true;
@@ -224,11 +229,22 @@ TEST_F(HistoryPrintingTest, ThePrintDialogTellsWhyItsFileCannotBeWritten) {
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
       auto* file = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
-      if (!file || !file->isEnabled()) {
+      QPushButton* ok = nullptr;
+      for (auto* buttons : dialog ? dialog->findChildren<QDialogButtonBox*>() : QList<QDialogButtonBox*>())
+        if (buttons->window() == dialog && buttons->button(QDialogButtonBox::Ok)) ok = buttons->button(QDialogButtonBox::Ok);
+      if (!file || !file->isEnabled() || !ok) {
+        ADD_FAILURE() << "no file field or OK button";
         if (dialog) dialog->reject();
         return;
       }
-      dialog->accept();
+      // Qt's own box, should it come, is noted and closed, so that the test goes on to fail.
+      QTimer::singleShot(300, dialog, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          qtBox = box->windowTitle() + " / " + box->text();
+          box->reject();
+        }
+      });
+      QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
       refusedAndOpen = dialog->isVisible() && dialog->result() != QDialog::Accepted;
       dialog->reject();
     });
@@ -236,6 +252,7 @@ TEST_F(HistoryPrintingTest, ThePrintDialogTellsWhyItsFileCannotBeWritten) {
   });
   history->_FilePrint_Action();
   EXPECT_TRUE(refusedAndOpen);
+  EXPECT_TRUE(qtBox.isEmpty()) << qtBox.toStdString();
   const QString told = AskedQuestions::messages(questions);
   EXPECT_TRUE(told.startsWith("Could not save / ") && told.contains("A folder of that name is in the way"))
       << told.toStdString();

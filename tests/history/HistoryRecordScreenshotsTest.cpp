@@ -31,6 +31,24 @@ TEST_P(HistoryRecordPictures, RecordViewWithAJob) {
   history->setParent(nullptr);  // the fixture owns the panel
 }
 
+// At a small screen's width, a patch whose name is longer than the title bar.
+TEST_P(HistoryRecordPictures, RecordViewWithALongPatchNameOnASmallScreen) {
+  auto job = std::make_shared<PatchSet>();
+  job->Name = QStringLiteral("Spring catalogue, sheet 4");
+  const QList<Patch> patches{substratePatch(), processPatch(0)};
+  patches[1]->Title = QStringLiteral("Pantone 7621 C Reflex Blue Extra Gloss Varnish Second Pass Lot 4471");
+  for (const Patch& patch : patches) job->addPatch(patch, false);
+  job->setMeasurement(patches[0], paper());
+  job->setMeasurement(patches[1], ink(0, 1.0));
+  const auto window = host(1180, 700);
+  history->setParent(window.get());
+  history->move(0, 0);
+  history->resize(window->size());
+  history->LoadJobsToHistory({job}, patches[1]->generalized());
+  save(*window, QStringLiteral("history-record-long-name"));
+  history->setParent(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, HistoryRecordPictures, ::testing::Bool(), appearanceName);
 
 }  // namespace

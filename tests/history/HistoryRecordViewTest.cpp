@@ -103,6 +103,27 @@ TEST_F(HistoryRecordViewTest, TheTitleBarFollowsTheSelectedPatchAndItsReference)
   }
 }
 
+// A name longer than the bar at a small screen's width keeps its start and ends in an ellipsis
+// inside the bar, left of the cross, with the whole name as its tooltip; a short one shows whole.
+TEST_F(HistoryRecordViewTest, ALongPatchNameEndsInAnEllipsisInsideTheBarAndShowsWholeAsItsTooltip) {
+  const QString longName = "Pantone 7621 C Reflex Blue Extra Gloss Varnish Second Pass Lot 4471";
+  history->window()->resize(1180, 760);
+  history->TheColorBar()->setPatchSet(jobOf(lab(50, 60, -40), longName));
+  QApplication::processEvents();
+  const ThemeLabel* label = history->theTitle();
+  const auto* bar = history->findChild<RoundRectangle*>(QStringLiteral("CurrentSwatch"));
+  EXPECT_EQ(label->text(), longName);
+  EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+  EXPECT_TRUE(longName.startsWith(label->shownText().chopped(1))) << label->shownText().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->width());
+  EXPECT_TRUE(bar->rect().contains(label->geometry())) << label->geometry().right() << " of " << bar->width();
+  EXPECT_EQ(label->toolTip(), longName);
+
+  history->TheColorBar()->setPatchSet(jobOf(lab(50, 60, -40)));
+  EXPECT_EQ(label->shownText(), "Cyan 100");
+  EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
 TEST_F(HistoryRecordViewTest, TheStatusOpensTheG7PageUnderItsOwnTitleAndTheCrossLeadsBack) {
   history->TheColorBar()->setPatchSet(jobOf(lab(90, 0, 0)));
   Canvas* cross = history->exitbutton();

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -20,8 +21,10 @@ protected:
 
   // Version 4's schema and `jobs` rows: bound to kWorkspace by kUser, unbound, by another
   // creator, and one whose record is not JSON, in turn; each with a colour and a metadata pair.
+  // At the 1 KiB cipher pages every history had then.
   void writeVersion4(int jobs) {
-    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::Create);
+    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::Create, Sqlite::Connection::Origin::Ours,
+                             Sqlite::Connection::kSmallPages);
     older.exec("create table version (vers integer); insert into version values (4);"
                "create table history (id text, stamp datetime, title text, comment text, data text, "
                "workspace_id text, created_by_user_id text, created_by_email text);"
@@ -68,6 +71,7 @@ TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
   const auto older = openOlder();
   ASSERT_TRUE(older);
   EXPECT_EQ(version(*older), 6);
+  EXPECT_EQ(older->cipherPageSize(), Sqlite::Connection::kSmallPages) << "stepped where it lies, not rewritten";
   EXPECT_EQ(number(*older, "select count(*) from history"), 8);
   EXPECT_EQ(number(*older, "select count(*) from colors"), 8);
   EXPECT_EQ(number(*older, "select count(*) from metadata"), 8);
@@ -177,6 +181,81 @@ TEST_F(HistoryJobKeysTest, AStepCutShortByAKilledProgramLeavesVersion4Usable) {
   const auto stepped = openOlder();
   ASSERT_TRUE(stepped);
   EXPECT_EQ(number(*stepped, "select count(*) from job_keys"), 300);
+}
+
+// A quit or a kill at any point of the upgrade loses nothing: the steps taken stay, the one cut
+// off is taken again at the next open, and the file then holds what an upgrade without the kill
+// gives. The upgrade tells how far it is in thousandths, rising to the whole.
+TEST_F(HistoryJobKeysTest, AKillAtAnyPointOfTheUpgradeLosesNothingAndTheNextOpenGoesOn) {
+  writeVersion4(300);
+  const QString pristine = path("pristine.db");
+  ASSERT_TRUE(QFile::copy(olderFile(), pristine));
+  const auto contents = [](Sqlite::Connection& database) {
+    QStringList all;
+    for (const char* query :
+         {"select group_concat(vers) from (select vers from version order by rowid)",
+          "select job_id, capture_id, stamp, workspace_id, creator, title, portal_job_id from job_keys order by job_id",
+          "select * from usage_creators order by 1, 2, 3", "select * from usage_colors order by 1, 2, 3",
+          "select * from usage_metadata order by 1, 2, 3, 4", "select count(*) from history",
+          "select name from sqlite_master order by name"}) {
+      Sqlite::Statement rows = database.prepare(query);
+      while (rows.step()) {
+        QStringList values;
+        for (int i = 0; i < rows.columnCount(); ++i) values << rows.columnText(i);
+        all << values.join('|');
+      }
+    }
+    return all;
+  };
+  QList<int> told;
+  QStringList upgraded;
+  {
+    T7NApp::HistoryDB schema;
+    schema.Progress = [&](int done, int total) {
+      EXPECT_EQ(total, 1000);
+      told << done;
+    };
+    const auto database = schema.GetDatabase(olderFile(), key(), T7NApp::HistoryDB::kVersion);
+    ASSERT_TRUE(database);
+    upgraded = contents(*database);
+  }
+  ASSERT_FALSE(told.isEmpty());
+  EXPECT_EQ(told.first(), 0);
+  EXPECT_EQ(told.last(), 1000);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+
+  const struct {
+    const char* when;
+    int killAt;  // the first thousandth told from which on the program is killed
+    qint64 versionLeft;
+  } cases[] = {
+      {"once the records are read, in the first step", 700, 4},
+      {"in the second step", 741, 5},
+      {"at the end of the second step", 1000, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    QFile::remove(olderFile());
+    ASSERT_TRUE(QFile::copy(pristine, olderFile()));
+    EXPECT_EQ(exitCodeOf(startChild([&] {
+                T7NApp::HistoryDB schema;
+                schema.Progress = [&](int done, int) {
+                  if (done >= c.killAt) std::raise(SIGKILL);
+                };
+                schema.GetDatabase(olderFile(), key(), T7NApp::HistoryDB::kVersion);
+                return 0;
+              })),
+              -1)
+        << "killed";
+    {
+      Sqlite::Connection left(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
+      EXPECT_EQ(version(left), c.versionLeft);
+      EXPECT_EQ(number(left, "select count(*) from history"), 300);
+    }
+    const auto database = openOlder();
+    ASSERT_TRUE(database);
+    EXPECT_EQ(contents(*database), upgraded);
+  }
 }
 
 TEST_F(HistoryJobKeysTest, TwoProgramsOpeningAVersion4FileAtOnceBothReachTheCurrentVersion) {

@@ -7,25 +7,29 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <ostream>
 
 #include "platform/Sqlite.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
+#include "support/CipherPageCopy.h"
 #include "support/MeasuredJob.h"
 
 namespace {
 
-constexpr int kPageSize = 1024;  // of this program's enciphered files
-constexpr int kSaltSize = 16;    // the first page's first bytes, without which no page reads
+constexpr int kSaltSize = 16;  // the first page's first bytes, without which no page reads
 constexpr int kJobs = 40;
 
 // Where the damage goes, found from the sound file's schema and size.
 struct Place {
   QHash<QString, qint64> roots;  // root page of each table and index
   qint64 pages = 0;
+  qint64 pageSize = 0;
 };
 
 struct Damage {
@@ -33,24 +37,50 @@ struct Damage {
   std::function<void(QFile& file, const Place& place)> apply;
   int mostLost;  // jobs whose own rows the damage may hit
   bool takesKeyRows = false;  // the damage may take what the history knew of jobs on the portal
+  bool keepsCount = true;     // the file's count of its jobs still reads
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
+// Writes random bytes over [from, from + length), as a stray write or a failing disk does: with
+// `from` 0 the salt goes too.
+void randomBytes(QFile& file, qint64 from, qint64 length) {
+  QByteArray noise(length, '\0');
+  for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
+  file.seek(from);
+  file.write(noise);
+}
+
 // Turns the bytes of pages [first, first + count) over, as a failing disk does.
-void changePages(QFile& file, qint64 first, qint64 count = 1) {
+void changePages(QFile& file, const Place& at, qint64 first, qint64 count = 1) {
   for (qint64 page = first; page < first + count; ++page) {
-    const qint64 from = (page - 1) * kPageSize + (page == 1 ? kSaltSize : 0);
+    const qint64 from = (page - 1) * at.pageSize + (page == 1 ? kSaltSize : 0);
     file.seek(from);
-    QByteArray bytes = file.read(page * kPageSize - from);
+    QByteArray bytes = file.read(page * at.pageSize - from);
     for (char& byte : bytes) byte = char(byte ^ 0x5a);
     file.seek(from);
     file.write(bytes);
   }
 }
 
-class HistorySalvageTest : public T7NAppTest, public ::testing::WithParamInterface<Damage> {
+// The same history at the cipher pages of the files made before (1 KiB), copied by SQLCipher.
+void copyToSmallPages(const QString& file, const QString& key) {
+  const QString copy = file + ".small";
+  ASSERT_TRUE(copyAtPageSize(file, copy, key, Sqlite::Connection::kSmallPages));
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(copy, file));
+}
+
+// Turns the bytes of `size` bytes from `offset` over, as whole pages.
+void changeBytes(QFile& file, const Place& at, qint64 offset, qint64 size) {
+  changePages(file, at, offset / at.pageSize + 1, std::max<qint64>(1, size / at.pageSize));
+}
+
+class HistoryFixture : public T7NAppTest {
 protected:
+  // The cipher pages of the history the test damages: those of a new one unless told.
+  virtual int pageSize() const { return Sqlite::Connection::kLargePages; }
+
   // The sound history: jobs with colours and metadata, every second one known to be on the
   // portal; a copy of it to compare with.
   void SetUp() override {
@@ -60,14 +90,17 @@ protected:
     for (int i = 1; i <= kJobs; ++i)
       ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 6, {{"Press", QString("North %1").arg(i)}}));
     T7NApp::reset();
+    if (pageSize() == Sqlite::Connection::kSmallPages) copyToSmallPages(historyFile(), StorageSettings::historyDatabaseKey());
     {
       const auto history = openHistory();
+      ASSERT_EQ(history->cipherPageSize(), pageSize());
       history->exec("update job_keys set portal_job_id = 'portal-' || job_id, portal_updated_at = '2026-01-01' "
                     "where job_id in (select id from history where rowid % 2 = 0)");
       for (const QString& row : rows(*history, "select name, rootpage from sqlite_master where rootpage > 0"))
         place.roots.insert(row.section('|', 0, 0), row.section('|', 1).toLongLong());
     }
-    place.pages = QFileInfo(historyFile()).size() / kPageSize;
+    place.pageSize = pageSize();
+    place.pages = QFileInfo(historyFile()).size() / place.pageSize;
     ASSERT_TRUE(QFile::copy(historyFile(), path("sound.db")));
     sound = openFile(path("sound.db"), StorageSettings::historyDatabaseKey());
   }
@@ -92,10 +125,16 @@ protected:
   std::unique_ptr<Sqlite::Connection> sound;
 };
 
+class HistorySalvageTest : public HistoryFixture, public ::testing::WithParamInterface<std::tuple<Damage, int>> {
+protected:
+  static const Damage& damage() { return std::get<0>(GetParam()); }
+  int pageSize() const override { return std::get<1>(GetParam()); }
+};
+
 TEST_P(HistorySalvageTest, EveryJobWhoseRowsReadComesBackWholeAndTheLostAreCounted) {
   QFile file(historyFile());
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  GetParam().apply(file, place);
+  damage().apply(file, place);
   file.close();
 
   T7NApp::HistoryRecovery recovery;
@@ -107,53 +146,71 @@ TEST_P(HistorySalvageTest, EveryJobWhoseRowsReadComesBackWholeAndTheLostAreCount
   const QStringList ids = rows(*history, "select id from history");
   EXPECT_EQ(recovery.recoveredJobs, ids.size());
   RecordProperty("recovered_jobs", int(ids.size()));
-  EXPECT_GE(ids.size(), kJobs - GetParam().mostLost);
-  const bool withPortal = !GetParam().takesKeyRows;
+  EXPECT_GE(ids.size(), kJobs - damage().mostLost);
+  const bool withPortal = !damage().takesKeyRows;
   for (const QString& id : ids) {
     ASSERT_TRUE(soundIDs.contains(id));
     EXPECT_EQ(jobIn(*history, id, withPortal), jobIn(*sound, id, withPortal)) << "job " << soundIDs.indexOf(id) + 1;
   }
 
-  // What the remaining key rows name of the jobs left behind: every one of them, unless the cut
-  // took their key rows too.
+  // Every job left behind is counted, also one that nothing left in the file names; of those the
+  // portal holds, every one whose key row still reads is told, and the rest are told as not known.
   const QSet<QString> back(ids.begin(), ids.end());
   int onPortal = 0;
   for (const QString& id : soundIDs)
     onPortal += !back.contains(id) && rows(*sound, "select 1 from history where id = ?1 and rowid % 2 = 0", {id}).size();
-  if (!GetParam().takesKeyRows) {
-    EXPECT_EQ(recovery.lostJobs, kJobs - ids.size());
+  EXPECT_EQ(recovery.jobCountRead, damage().keepsCount);
+  if (damage().keepsCount) EXPECT_EQ(recovery.lostJobs, kJobs - ids.size());
+  else EXPECT_LE(recovery.lostJobs, kJobs - ids.size());
+  if (!damage().takesKeyRows) {
     EXPECT_EQ(recovery.lostJobsOnPortal, onPortal);
+    EXPECT_EQ(recovery.lostJobsUntold, 0);
   }
-  EXPECT_LE(recovery.lostJobsOnPortal, recovery.lostJobs);
+  EXPECT_LE(recovery.lostJobsOnPortal, onPortal);
+  EXPECT_GE(recovery.lostJobsOnPortal + recovery.lostJobsUntold, onPortal);
+  EXPECT_LE(recovery.lostJobsOnPortal + recovery.lostJobsUntold, recovery.lostJobs);
   EXPECT_EQ(rows(*history, "PRAGMA quick_check"), QStringList{"ok"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OnePlace, HistorySalvageTest,
-    ::testing::Values(
-        Damage{"FirstPage", [](QFile& file, const Place&) { changePages(file, 1); }, 0},
-        Damage{"FourKilobytesAtEightKilobytes", [](QFile& file, const Place&) { changePages(file, 9, 4); }, 0},
-        Damage{"HistoryRoot", [](QFile& file, const Place& at) { changePages(file, at.roots.value("history")); }, 0},
-        Damage{"MetadataIndex",
-               [](QFile& file, const Place& at) { changePages(file, at.roots.value("job_metadata_key")); }, 0},
-        Damage{"ColoursRoot", [](QFile& file, const Place& at) { changePages(file, at.roots.value("colors")); }, 0},
-        Damage{"JobKeysRoot", [](QFile& file, const Place& at) { changePages(file, at.roots.value("job_keys")); }, 0},
-        // A page of a record, or of the history's leaves, which hold a few records' heads each.
-        Damage{"MiddlePage", [](QFile& file, const Place& at) { changePages(file, at.pages / 2); }, 8},
-        Damage{"CutTail", [](QFile& file, const Place& at) { file.resize((at.pages - at.pages / 4) * kPageSize + 300); },
-               kJobs / 4 + 8, true}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            Damage{"FirstPage", [](QFile& file, const Place& at) { changePages(file, at, 1); }, 0, false, false},
+            // The salt destroyed too: the other pages read under the salt kept beside the file.
+            Damage{"FirstPageWithItsSalt", [](QFile& file, const Place& at) { randomBytes(file, 0, at.pageSize); }, 0,
+                   false, false},
+            Damage{"SixtyFourKilobytesAtTheHead", [](QFile& file, const Place&) { randomBytes(file, 0, 64 * 1024); },
+                   8, true, false},
+            Damage{"FourKilobytesAtEightKilobytes", [](QFile& file, const Place& at) { changeBytes(file, at, 8192, 4096); },
+                   0},
+            Damage{"HistoryRoot", [](QFile& file, const Place& at) { changePages(file, at, at.roots.value("history")); }, 0},
+            Damage{"MetadataIndex",
+                   [](QFile& file, const Place& at) { changePages(file, at, at.roots.value("job_metadata_key")); }, 0},
+            Damage{"ColoursRoot", [](QFile& file, const Place& at) { changePages(file, at, at.roots.value("colors")); }, 0},
+            Damage{"JobKeysRoot", [](QFile& file, const Place& at) { changePages(file, at, at.roots.value("job_keys")); },
+                   0},
+            // A page of a record, or of the history's leaves, which hold a few records' heads each.
+            Damage{"MiddlePage", [](QFile& file, const Place& at) { changePages(file, at, at.pages / 2); }, 8},
+            Damage{"CutTail",
+                   [](QFile& file, const Place& at) { file.resize((at.pages - at.pages / 4) * at.pageSize + 300); },
+                   kJobs / 4 + 8, true}),
+        ::testing::Values(Sqlite::Connection::kLargePages, Sqlite::Connection::kSmallPages)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == Sqlite::Connection::kSmallPages ? "_SmallPages" : "_LargePages");
+    });
 
 // Found damaged while in use, the history is replaced by a new one at once, and the salvage
 // fills it afterwards: a job saved into it before the salvage stays, is not taken for a salvaged
 // one, and the salvaged jobs come with what was known of them on the portal, so that the sync does
 // not send them again.
-using HistoryRepairTest = HistorySalvageTest;
+using HistoryRepairTest = HistoryFixture;
 
 TEST_F(HistoryRepairTest, JobsSavedIntoTheNewHistoryBeforeTheSalvageStayBesideTheSalvagedOnes) {
   QFile file(historyFile());
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  changePages(file, 9, 4);
+  changeBytes(file, place, 8192, 4096);
   file.close();
   T7NApp::setPreferences(preferences.get());  // the history's key, as the running program has it
 

@@ -98,8 +98,11 @@ TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
   ASSERT_TRUE(stepped);
   EXPECT_EQ(column(*stepped, "select vers from version order by rowid"), (QStringList{"5", "6"}));
   ASSERT_FALSE(told.isEmpty());
-  for (qsizetype i = 0; i < told.size(); ++i)
-    EXPECT_EQ(told[i], qMakePair(int(i), told.last().second)) << "each part told once, in order, of one total";
+  EXPECT_EQ(told.first(), qMakePair(0, 1000)) << "told in thousandths of the whole";
+  for (qsizetype i = 1; i < told.size(); ++i) {
+    EXPECT_GT(told[i].first, told[i - 1].first) << "each share told once, rising";
+    EXPECT_EQ(told[i].second, 1000);
+  }
   EXPECT_EQ(told.last().first, told.last().second) << "the step ends told complete";
   EXPECT_EQ(column(*stepped, "select count(*) from history"), QStringList{"2"});
   EXPECT_EQ(column(*stepped, "select count(*) from sqlite_master where name like 'search\\_%' escape '\\'"), QStringList{"8"});

@@ -4,9 +4,13 @@
 
 namespace {
 
+// A suite of its own: googletest tells suites apart by their fixture, and a fixture from a header
+// shared by two files is two fixtures to it.
+class LibraryManagerChangesTest : public LibraryManagerLogicTest {};
+
 // --- Removing --------------------------------------------------------------------------------------
 
-TEST_F(LibraryManagerLogicTest, RemovingThreeColoursWhoseMiddleOneFailsRemovesTheOthersAndSaysWhyOnce) {
+TEST_F(LibraryManagerChangesTest, RemovingThreeColoursWhoseMiddleOneFailsRemovesTheOthersAndSaysWhyOnce) {
   auto library = portalLibrary("ws-spots", "lib-1", "Workspace Spots");
   for (const char* name : {"One", "Two", "Three", "Four"}) ASSERT_TRUE(library->addColor(lab(name, 40)));
   undeletable["c2"] = QStringLiteral("Two is used by a job.");
@@ -40,7 +44,7 @@ TEST_F(LibraryManagerLogicTest, RemovingThreeColoursWhoseMiddleOneFailsRemovesTh
 // A synchronisation finishing while the page waits refills the library list, which hands the list
 // a new object of the library (closing the one the page holds) and selects the first colour; a
 // reading arrives as well. Neither changes what the user confirmed.
-TEST_F(LibraryManagerLogicTest, ARefillOrAReadingDuringEachWaitOfAMultiDeleteChangesOnlyTheConfirmedColours) {
+TEST_F(LibraryManagerChangesTest, ARefillOrAReadingDuringEachWaitOfAMultiDeleteChangesOnlyTheConfirmedColours) {
   auto library = portalLibrary("ws-spots", "lib-1", "Workspace Spots");
   for (const char* name : {"One", "Two", "Three", "Four"}) ASSERT_TRUE(library->addColor(lab(name, 40)));
   library.reset();
@@ -72,7 +76,7 @@ TEST_F(LibraryManagerLogicTest, ARefillOrAReadingDuringEachWaitOfAMultiDeleteCha
 
 // The library deleted is the one confirmed, whatever a refill did meanwhile: closed the object the
 // page holds, or chose another library of the list.
-TEST_F(LibraryManagerLogicTest, ALibraryIsDeletedAsConfirmedWhateverARefillDidDuringTheQuestion) {
+TEST_F(LibraryManagerChangesTest, ALibraryIsDeletedAsConfirmedWhateverARefillDidDuringTheQuestion) {
   const struct {
     const char* kind;
     bool portal;
@@ -110,7 +114,7 @@ TEST_F(LibraryManagerLogicTest, ALibraryIsDeletedAsConfirmedWhateverARefillDidDu
 
 // A reading that arrives while the user is asked whether to delete the library is not taken into
 // the library being decided on, and the user is told once, when the answer is given.
-TEST_F(LibraryManagerLogicTest, AReadingDuringTheLibraryDeleteQuestionIsToldNotTaken) {
+TEST_F(LibraryManagerChangesTest, AReadingDuringTheLibraryDeleteQuestionIsToldNotTaken) {
   userLibrary("Inks");
   auto page = shownPage();
   pick(*page, "Inks");
@@ -129,7 +133,7 @@ TEST_F(LibraryManagerLogicTest, AReadingDuringTheLibraryDeleteQuestionIsToldNotT
 
 // A paste into a workspace library asks the portal once a line: the page waits for every one of
 // them, a refill or a reading meanwhile changes nothing, and exactly the pasted lines are stored.
-TEST_F(LibraryManagerLogicTest, APasteWaitsForEachLineAndStoresExactlyThePastedColours) {
+TEST_F(LibraryManagerChangesTest, APasteWaitsForEachLineAndStoresExactlyThePastedColours) {
   portalLibrary("ws-spots", "lib-1", "Workspace Spots")->addColor(lab("Old", 40));
   auto page = shownPage();
   pick(*page, "Workspace Spots");
@@ -150,7 +154,7 @@ TEST_F(LibraryManagerLogicTest, APasteWaitsForEachLineAndStoresExactlyThePastedC
 
 // The row the list selects by itself when it fills is no choice of the user's: only colours the
 // user selected make the export ask.
-TEST_F(LibraryManagerLogicTest, AnExportAsksAboutTheSelectionOnlyWhenTheUserMadeOne) {
+TEST_F(LibraryManagerChangesTest, AnExportAsksAboutTheSelectionOnlyWhenTheUserMadeOne) {
   auto inks = userLibrary("Inks");
   for (const char* name : {"One", "Two", "Three"}) ASSERT_TRUE(inks->addColor(lab(name, 40)));
   auto page = shownPage();
@@ -180,7 +184,7 @@ TEST_F(LibraryManagerLogicTest, AnExportAsksAboutTheSelectionOnlyWhenTheUserMade
 
 // --- Libraries -------------------------------------------------------------------------------------
 
-TEST_F(LibraryManagerLogicTest, NewLibrariesTakeTheFirstFreeNumberAndTheSelectionStays) {
+TEST_F(LibraryManagerChangesTest, NewLibrariesTakeTheFirstFreeNumberAndTheSelectionStays) {
   selectWorkspace(true);
   userLibrary("Untitled library");
   userLibrary("untitled LIBRARY 2");
@@ -203,7 +207,7 @@ TEST_F(LibraryManagerLogicTest, NewLibrariesTakeTheFirstFreeNumberAndTheSelectio
   EXPECT_EQ(eventNames().size(), 3);
 }
 
-TEST_F(LibraryManagerLogicTest, RemovingALibraryAsksByNameAndClearsThePage) {
+TEST_F(LibraryManagerChangesTest, RemovingALibraryAsksByNameAndClearsThePage) {
   userLibrary("Inks")->addColor(lab("Red", 50));
   userLibrary("Brand");
   auto other = std::make_unique<SpotLibraryListBox>();

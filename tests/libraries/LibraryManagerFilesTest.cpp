@@ -149,7 +149,8 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
       {"fewer confirmed", {Fault::Kind::Status, 201, R"({"imported_count":4})"}, "The portal confirmed 4 of 5 imported colors."},
       {"stalled past the time-out", {Fault::Kind::Stall},
        "The portal did not answer in time, so the change may have been made there all the same. The library will "
-       "show what the portal holds after the next synchronization."},
+       "show what the portal holds after the next synchronization: look at it once the title bar says \"Data "
+       "synchronized\", and make the change again only if it is missing."},
       {"hung up", {Fault::Kind::Drop}, {}},
   };
   for (const auto& c : cases) {

@@ -85,6 +85,29 @@ TEST_F(BookmarkEditorTest, OpensWithTheSharedListsRowsAndReportsTheScreen) {
   EXPECT_EQ(window->bookmarks->geometry(), QRect(20, 72, 760, 356));
 }
 
+// Two servers of one domain differ in the middle of their addresses; cut to the column, each
+// still draws what tells it apart, at the editor's first size and at a wider one.
+TEST_F(BookmarkEditorTest, AddressesCutToTheirColumnStillDifferWhereTheServersDo) {
+  add("North", "pressroom-a.north.example.com:8443", "ann", "pw-1");
+  add("South", "pressroom-a.south.example.com:8443", "ann", "pw-1");
+  auto window = open();
+  window->bookmarks->setCurrentItem(nullptr);  // neither row drawn as the current one
+  window->bookmarks->clearSelection();
+  for (const QSize size : {QSize(600, 400), QSize(760, 400)}) {
+    window->resize(size);
+    QApplication::processEvents();
+    const QImage drawn = window->bookmarks->viewport()->grab().toImage();
+    const QRect north = window->bookmarks->visualRect(window->bookmarks->model()->index(0, 1));
+    const QRect south = window->bookmarks->visualRect(window->bookmarks->model()->index(1, 1));
+    ASSERT_EQ(north.size(), south.size());
+    const qreal ratio = drawn.devicePixelRatio();
+    const auto cell = [&](const QRect& rect) {
+      return drawn.copy(QRect((rect.topLeft() * ratio), rect.size() * ratio)).convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_NE(cell(north), cell(south)) << size.width();
+  }
+}
+
 TEST_F(BookmarkEditorTest, AddOpensTheNicknameAndTabWrapsWithinTheRow) {
   auto window = open();
   window->buttonAdd->Press();
@@ -255,6 +278,15 @@ TEST_P(BookmarkEditorScreenshots, EditorWithRowsAndOneSelected) {
   WinServerBookmark window;
   window.bookmarks->selectOnly(1);
   save(window, "server-bookmark-editor");
+}
+
+TEST_P(BookmarkEditorScreenshots, TwoServersOfOneDomain) {
+  ServerBookmark::bookmarks().append(
+      std::make_shared<ServerBookmark>("North", "pressroom-a.north.example.com:8443", "ann", "pw-1"));
+  ServerBookmark::bookmarks().append(
+      std::make_shared<ServerBookmark>("South", "pressroom-a.south.example.com:8443", "ann", "pw-1"));
+  WinServerBookmark window;
+  save(window, "server-bookmark-editor-one-domain");
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, BookmarkEditorScreenshots, ::testing::Bool(), appearanceName);

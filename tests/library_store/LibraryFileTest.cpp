@@ -234,8 +234,8 @@ std::function<void(const QString&)> writtenUnderKeySetting(const QString& key) {
   };
 }
 
-// A library file in the user's folder that does not open at start-up: kept aside as
-// "….damaged" and told once when its bytes are damaged; left where it is, and listed by nothing,
+// A library file in the user's folder that does not open at start-up, or opens with a page
+// damaged inside it: kept aside as "….damaged" and told once when its bytes are damaged; left where it is, and listed by nothing,
 // when it may only be of another key or setting (those files read again once the setting is
 // back) or held by another program.
 TEST_F(LibraryFileTest, DamagedFilesAreKeptAsideAtStartUpAndTheRestLeftAlone) {
@@ -245,7 +245,7 @@ TEST_F(LibraryFileTest, DamagedFilesAreKeptAsideAtStartUpAndTheRestLeftAlone) {
   library("Big", many);
   library("Upper");
   ASSERT_TRUE(QFile::rename(fileOf("Upper"), QDir(folder()).filePath("a.VEXO")));
-  ASSERT_GE(QFileInfo(fileOf("Big")).size(), 3 * 4096);
+  ASSERT_GE(QFileInfo(fileOf("Big")).size(), 4 * 4096);
 
   struct Case {
     const char* name;
@@ -282,6 +282,17 @@ TEST_F(LibraryFileTest, DamagedFilesAreKeptAsideAtStartUpAndTheRestLeftAlone) {
          QFile damaged(file);
          ASSERT_TRUE(damaged.open(QIODevice::ReadWrite) && damaged.seek(16));
          QByteArray noise(4096 - 16, '\0');
+         for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
+         damaged.write(noise);
+       },
+       true},
+      // Its first pages whole, so that it opens and lists the colours before the damage.
+      {"random bytes inside it",
+       [](const QString& file) {
+         ASSERT_TRUE(QFile::copy(fileOf("Big"), file));
+         QFile damaged(file);
+         ASSERT_TRUE(damaged.open(QIODevice::ReadWrite) && damaged.seek(8 * 1024));
+         QByteArray noise(4 * 1024, '\0');
          for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
          damaged.write(noise);
        },

@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#define SQLITE_HAS_CODEC 1  // declares sqlite3_key
+#include <sqlcipher/sqlite3.h>
+
 #include "platform/Sqlite.h"
 #include "support/TempFolder.h"
 
@@ -137,6 +140,76 @@ TEST_F(SqliteTest, AnEncipheredFileOpensOnlyWithItsKey) {
   }
   auto db = openExisting("secret.db", "first key");
   EXPECT_EQ(count(*db, "t"), 1);
+}
+
+// A file as the program wrote them before it chose page sizes: the key handed to SQLCipher and
+// nothing else, so that the library's defaults (1 KiB pages) apply. Rows are added until the
+// file's length is `fillsLargePages` a whole number of 4 KiB, which makes its length point to
+// the other size.
+void writeTheOldWay(const QString& file, const QString& key, bool fillsLargePages) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+  const QByteArray keyBytes = key.toUtf8();
+  ASSERT_EQ(sqlite3_key(db, keyBytes.constData(), int(keyBytes.size())), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "create table t (name text)", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (int row = 0; row < 3 || (QFile(file).size() % 4096 == 0) != fillsLargePages; ++row) {
+    const QByteArray insert = "insert into t values ('row " + QByteArray::number(row) + QByteArray(300, 'x') + "')";
+    ASSERT_EQ(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_LT(row, 100);
+  }
+  sqlite3_close_v2(db);
+}
+
+qint64 pageSize(Connection& db) {
+  Statement size = db.prepare("PRAGMA page_size");
+  return size.step() ? size.columnInt64(0) : 0;
+}
+
+// A new file takes the page size asked for; one that is there keeps its own, whichever its
+// length suggests, and goes on at that size when it is written again.
+TEST_F(SqliteTest, AnEncipheredFileOpensAtThePageSizeItWasMadeWith) {
+  const struct {
+    const char* name;
+    int pages;
+    bool oldWay;
+    bool fillsLargePages;
+  } kFiles[] = {
+      {"old.db", Connection::kSmallPages, true, false},
+      {"old-filling-large-pages.db", Connection::kSmallPages, true, true},
+      {"large.db", Connection::kLargePages, false, true},
+  };
+  const QString key = "page key";
+  for (const auto& made : kFiles) {
+    SCOPED_TRACE(made.name);
+    if (made.oldWay) {
+      writeTheOldWay(path(made.name), key, made.fillsLargePages);
+    } else {
+      Connection db(path(made.name), key, Connection::OpenMode::Create, Connection::Origin::Ours, made.pages);
+      db.exec("create table t (name text)");
+      db.prepare("insert into t values (?)").bindText(1, "row 0").step();
+      EXPECT_EQ(pageSize(db), made.pages);
+      EXPECT_EQ(db.cipherPageSize(), made.pages);
+    }
+    const qint64 rows = count(*openExisting(made.name, key), "t");
+    EXPECT_GE(rows, 1);
+    for (const auto mode : {Connection::OpenMode::OpenExisting, Connection::OpenMode::ReadOnly}) {
+      // A new file would take the other size: the file's own must win.
+      const int otherSize = made.pages == Connection::kSmallPages ? Connection::kLargePages : Connection::kSmallPages;
+      Connection db(path(made.name), key, mode, Connection::Origin::Outside, otherSize);
+      EXPECT_EQ(db.cipherPageSize(), made.pages);
+      EXPECT_EQ(pageSize(db), made.pages);
+      EXPECT_EQ(count(db, "t"), rows);
+    }
+    {
+      auto db = openExisting(made.name, key);
+      db->prepare("insert into t values (?)").bindText(1, QString(5000, 'y')).step();
+    }
+    EXPECT_EQ(QFile(path(made.name)).size() % made.pages, 0);
+    auto again = openExisting(made.name, key);
+    EXPECT_EQ(again->cipherPageSize(), made.pages);
+    EXPECT_EQ(count(*again, "t"), rows + 1);
+  }
+  EXPECT_THROW(openExisting("large.db", "another key"), SqliteException) << "each size tried, neither with the key";
 }
 
 TEST_F(SqliteTest, APlainFileDoesNotOpenWithAKey) {

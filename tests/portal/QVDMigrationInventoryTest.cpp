@@ -350,7 +350,8 @@ TEST_F(MigrationTest, APortalThatRefusesStallsOrHangsUpLeavesNoHalfMadeLibrary) 
       {"stall", PortalStandIn::kImportsPost, {Fault::Kind::Stall},
        "The colors in \u201CBrand\u201D could not be migrated. The portal did not answer in time, so the change may "
        "have been made there all the same. The library will show what the portal holds after the next "
-       "synchronization."},
+       "synchronization: look at it once the title bar says \"Data synchronized\", and make the change again only "
+       "if it is missing."},
       {"hung up", PortalStandIn::kImportsPost, {Fault::Kind::Drop}, {}},
   };
   for (const auto& c : cases) {

@@ -303,7 +303,8 @@ TEST_F(WorkspaceLibrariesTest, AFailedChangeChangesNothingAndKeepsThePortalsReas
       {"gateway page", {Fault::Kind::Html502}, "The Vexo Orvel portal returned an invalid response.", ""},
       {"stalled past the time-out", {Fault::Kind::Stall},
        "The portal did not answer in time, so the change may have been made there all the same. The library will "
-       "show what the portal holds after the next synchronization.",
+       "show what the portal holds after the next synchronization: look at it once the title bar says \"Data "
+       "synchronized\", and make the change again only if it is missing.",
        "", true},
       {"hung up", {Fault::Kind::Drop}, {}, "", true},
   };

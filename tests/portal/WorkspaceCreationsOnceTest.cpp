@@ -108,10 +108,12 @@ protected:
 TEST_F(WorkspaceCreationsOnceTest, OneTryAndOneMoreMakeItOnceWhateverBecameOfTheAnswer) {
   const QString resetAnswer =
       "The connection to the portal ended before it answered, so the change may have been made there all the same. "
-      "The library will show what the portal holds after the next synchronization.";
+      "The library will show what the portal holds after the next synchronization: look at it once the title bar "
+      "says \"Data synchronized\", and make the change again only if it is missing.";
   const QString lateAnswer =
       "The portal did not answer in time, so the change may have been made there all the same. The library will "
-      "show what the portal holds after the next synchronization.";
+      "show what the portal holds after the next synchronization: look at it once the title bar says \"Data "
+      "synchronized\", and make the change again only if it is missing.";
   enum class Between { Nothing, PortalAnswersLate, Restart };
   const struct {
     const char* what;

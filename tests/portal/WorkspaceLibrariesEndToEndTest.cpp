@@ -386,7 +386,8 @@ TEST_F(WorkspaceLibrariesEndToEndTest, AColourTheLocalCopyCannotTakeAfterThePort
 TEST_F(WorkspaceLibrariesEndToEndTest, AChangeWhoseAnswerWasLostIsMadeOnceAndTheNextSyncShowsIt) {
   const QString mayHaveBeenMade =
       "The portal did not answer in time, so the change may have been made there all the same. The library will "
-      "show what the portal holds after the next synchronization.";
+      "show what the portal holds after the next synchronization: look at it once the title bar says \"Data "
+       "synchronized\", and make the change again only if it is missing.";
   struct Change {
     const char* name;
     const char* route;

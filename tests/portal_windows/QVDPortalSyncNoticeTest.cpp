@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 
@@ -212,6 +213,28 @@ TEST_F(SyncNoticeTest, TheNoticeGivesWayToAModalWindowOpenedAfterIt) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
     }
   }
+}
+
+// A notice that opens while a message is already up (the sync goes on behind an error box) is
+// blocked in the middle of its own show: it waits behind the message, and comes, painted, once
+// the message is answered.
+TEST_F(SyncNoticeTest, ANoticeOpenedWhileAMessageIsUpWaitsUntilItIsAnswered) {
+  mainWindow.show();
+  auto* message = new QMessageBox(QMessageBox::NoIcon, "Title", "Text", QMessageBox::Ok, &mainWindow);
+  message->setAttribute(Qt::WA_DeleteOnClose);
+  message->setWindowModality(Qt::ApplicationModal);
+  message->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(message));
+  QVDPortalSyncNotice& notice = open();
+  notice.BeginPreparation();
+  QApplication::processEvents();
+  EXPECT_FALSE(notice.isVisible());
+  ASSERT_TRUE(notice.windowHandle());
+  EXPECT_FALSE(notice.windowHandle()->isVisible()) << "on the screen, but never painted";
+  EXPECT_TRUE(hook().IsOpen());
+  message->accept();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isVisible() && notice.windowHandle()->isVisible(); }));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&notice));
 }
 
 using SyncNoticeScreenshots = ScreenshotsOf<SyncNoticeTest>;

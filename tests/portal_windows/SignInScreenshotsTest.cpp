@@ -15,4 +15,16 @@ TEST_P(SignInScreenshots, TheFormAndTheWorkspaceChoice) {
   SignInWindow::portalMode = false;
 }
 
+// The longest message the window gives itself, over the form.
+TEST_P(SignInScreenshots, TheFormUnderALongMessage) {
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    saveShown(window, QStringLiteral("sign-in-long-message"));
+    window.SimpleButton1->Press();
+  });
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(
+      QStringLiteral("The portal did not answer when your saved sign-in was last renewed, and it no longer accepts "
+                     "it. Please enter your password again."),
+      nullptr));
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, SignInScreenshots, ::testing::Bool(), appearanceName);

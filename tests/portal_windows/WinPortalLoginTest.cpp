@@ -108,9 +108,37 @@ TEST_F(SignInWindowTest, AFailedContinueStaysInTheChoiceUntilAnotherRowIsChosen)
     EXPECT_FALSE(window.PortalStatus->text().isEmpty());
     window.WorkspaceMenu->setCurrentIndex(1 - window.WorkspaceMenu->currentIndex());
     EXPECT_FALSE(window.PortalStatus->isVisible());
+    // Whatever room the message took, the choice is back at its places.
+    EXPECT_EQ(window.WorkspaceMenu->y(), 73);
+    EXPECT_EQ(window.loadButton->y(), 111);
     window.reject();
   });
   EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+}
+
+// The window's own messages take one to three lines at its width, by the font: each is drawn whole
+// above the fields, which move down for it, and the buttons stay inside the window.
+TEST_F(SignInWindowTest, AMessageOfSeveralLinesIsShownWholeAboveTheFields) {
+  const QString messages[] = {
+      QStringLiteral("Your saved sign-in has expired. Please enter your password again."),
+      QStringLiteral("The portal did not answer when your saved sign-in was last renewed, and it no longer accepts "
+                     "it. Please enter your password again.")};
+  for (const QString& message : messages) {
+    duringNextModal<SignInWindow>([&](SignInWindow& window) {
+      SCOPED_TRACE(message.toStdString());
+      const QLabel* status = window.PortalStatus;
+      ASSERT_TRUE(status->isVisible());
+      const QRect needed =
+          status->fontMetrics().boundingRect(QRect(0, 0, status->width(), 1000), Qt::TextWordWrap, message);
+      if (message.size() > 100)
+        EXPECT_GT(needed.height(), 2 * status->fontMetrics().height()) << "three lines, more than the room there is";
+      EXPECT_LE(needed.height(), status->height());
+      EXPECT_LE(status->geometry().bottom(), std::min(window.email->y(), window.Label1->y()));
+      EXPECT_LE(window.CreateAccountButton->geometry().bottom(), window.height());
+      window.SimpleButton1->Press();
+    });
+    EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(message, nullptr));
+  }
 }
 
 TEST_F(SignInWindowTest, TheOpeningMessageShowsUnlessItIsBlank) {

@@ -679,6 +679,27 @@ TEST_F(ColorToolEventsTest, TheTitleNamesThePatchWithItsProfileOnItsReferenceCol
   EXPECT_EQ(tool->theTitle()->text(), "No patch selected");
 }
 
+// A name longer than the bar at a small screen's width keeps its start and ends in an ellipsis
+// inside the bar, with the whole name as its tooltip.
+TEST_F(ColorToolEventsTest, ALongPatchNameEndsInAnEllipsisInsideTheBarAndShowsWholeAsItsTooltip) {
+  auto patch = std::make_shared<ColorBarPatchDefinition>();
+  patch->Title = "Pantone 7621 C Reflex Blue Extra Gloss Varnish Second Pass Lot 4471";
+  patch->ProcessValue = std::make_shared<CMCMYK>(100, 0, 0, 0);
+  auto bar = std::make_shared<PatchSet>();
+  bar->addPatch(patch, true);
+  tool->window()->resize(1180, 760);
+  showBar(bar);
+  QApplication::processEvents();
+  const ThemeLabel* label = tool->theTitle();
+  EXPECT_EQ(label->text(), patch->Title);
+  EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+  EXPECT_TRUE(patch->Title.startsWith(label->shownText().chopped(1))) << label->shownText().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->width());
+  EXPECT_TRUE(tool->CurrentSwatch()->rect().contains(label->geometry()))
+      << label->geometry().right() << " of " << tool->CurrentSwatch()->width();
+  EXPECT_EQ(label->toolTip(), patch->Title);
+}
+
 // The stand-in of the i1Pro 3 library, with which a strip reader can connect.
 class StripReaderTest : public ColorToolEventsTest {
 protected:
@@ -761,10 +782,11 @@ TEST_F(ColorToolEventsTest, ASwitchToDarkPaintsEveryTextAsAPanelBuiltDark) {
 
 class ColorToolEventsScreenshotsTest : public ScreenshotsOf<ColorToolEventsTest> {
 protected:
-  void shoot(const QString& name) {
-    const auto window = host(1440, 801);
+  void shoot(const QString& name, const QSize& size = {1440, 801}) {
+    const auto window = host(size.width(), size.height());
     tool->setParent(window.get());
     tool->move(0, 0);
+    tool->resize(size);
     tool->show();
     save(*window, name);
     tool->setParent(nullptr);  // the fixture owns the panel
@@ -785,6 +807,15 @@ TEST_P(ColorToolEventsScreenshotsTest, JudgedBarAndTrend) {
   }
   tool->tryShowGraph();
   shoot("colortool-trend");
+}
+
+// At a small screen's width, a patch whose name is longer than the title bar.
+TEST_P(ColorToolEventsScreenshotsTest, ALongPatchNameOnASmallScreen) {
+  const auto bar = judgedBar();
+  bar->getPatchAtIdx(2)->Title = "Pantone 7621 C Reflex Blue Extra Gloss Varnish Second Pass Lot 4471";
+  showBar(bar);
+  tool->TheColorBar()->setSelectedPatch(bar->getPatchAtIdx(2));
+  shoot("colortool-long-name", {1180, 700});
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ColorToolEventsScreenshotsTest, ::testing::Bool(), appearanceName);

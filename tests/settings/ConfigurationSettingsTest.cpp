@@ -28,8 +28,8 @@ TEST_F(ConfigurationTest, FieldsShowTheTolerancesToATenthAndOpeningStoresNothing
 }
 
 // What is typed waits for the typing to end (Return, or leaving the field): "2.5" keeps its
-// tenth, either separator reads, more than "#.#" is told and left as typed, and the stored value
-// stays until a good one comes.
+// tenth, either separator reads, more than "#.#", a sign or a letter is told and left as typed,
+// and the stored value stays until a good one comes.
 TEST_F(ConfigurationTest, ATypedToleranceIsStoredWhenTheTypingEndsAndOneOutOfRangeIsTold) {
   CountingConfiguration& settings = open();
   const struct {
@@ -46,7 +46,9 @@ TEST_F(ConfigurationTest, ATypedToleranceIsStoredWhenTheTypingEndsAndOneOutOfRan
       {"25", Qt::Key_Return, "25", 7.0, true},     // the value before it stays
       {"9.96", Qt::Key_Tab, "9.96", 7.0, true},    // 10.0 once to the tenth
       {",", Qt::Key_Return, ",", 7.0, true},
-      {"5x", Qt::Key_Return, "5.0", 5.0, false},   // a letter is refused as it is typed
+      {"-1", Qt::Key_Return, "-1", 7.0, true},     // not 1: the sign is not dropped unseen
+      {"abc", Qt::Key_Tab, "abc", 7.0, true},      // not an empty field
+      {"5x", Qt::Key_Return, "5x", 7.0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -73,6 +75,7 @@ TEST_F(ConfigurationTest, ATypedToleranceIsStoredWhenTheTypingEndsAndOneOutOfRan
 
   // The spot tolerance goes to the workspace once, when its typing ends; a text set by the
   // program stores at once.
+  asked.clear();
   settings.TheToleranceSpot->setFocus();
   settings.TheToleranceSpot->selectAll();
   QTest::keyClicks(settings.TheToleranceSpot, "2.5");
@@ -85,6 +88,45 @@ TEST_F(ConfigurationTest, ATypedToleranceIsStoredWhenTheTypingEndsAndOneOutOfRan
   settings.TheToleranceSpot->setText("0.0");
   EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 0.0);
   EXPECT_EQ(settings.queued, 2);
+  EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+}
+
+// The spot tolerance is the workspace's, kept there from 0.1 to 8: a typed value beyond is brought
+// into that range at once and the user is told, and the refusal names that range, not the field's.
+TEST_F(ConfigurationTest, ATypedSpotToleranceBeyondTheWorkspaceRangeIsLimitedAndTold) {
+  CountingConfiguration& settings = open();
+  const struct {
+    const char* typed;
+    const char* shown;
+    double stored;
+    const char* told;  // the start of the box, or nothing
+  } cases[] = {
+      {"8.5", "8.0", 8.0, "message: Tolerance limited / A workspace keeps its spot tolerance from 0.1 to 8.0, so \"8.5\" is kept as 8.0."},
+      {"9.94", "8.0", 8.0, "message: Tolerance limited / A workspace keeps its spot tolerance from 0.1 to 8.0, so \"9.94\" is kept as 8.0."},
+      {"0", "0.1", 0.1, "message: Tolerance limited / A workspace keeps its spot tolerance from 0.1 to 8.0, so \"0\" is kept as 0.1."},
+      {"8", "8.0", 8.0, nullptr},
+      {"0.1", "0.1", 0.1, nullptr},
+      {"4,5", "4.5", 4.5, nullptr},
+      {"-1", "-1", 4.5, "message: Tolerance not changed / \"-1\" is no tolerance here. Type a number from 0.1 to 8.0, such as 2.5; until then the tolerance stays 4.5."},
+      {"25", "25", 4.5, "message: Tolerance not changed / \"25\" is no tolerance here. Type a number from 0.1 to 8.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    asked.clear();
+    settings.TheToleranceSpot->setFocus();
+    settings.TheToleranceSpot->selectAll();
+    QTest::keyClicks(settings.TheToleranceSpot, c.typed);
+    QTest::keyClick(settings.TheToleranceSpot, Qt::Key_Return);
+    EXPECT_EQ(settings.TheToleranceSpot->text(), c.shown);
+    EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, c.stored);
+    EXPECT_DOUBLE_EQ(toleranceJson()["tolerancespot"].toDouble(), c.stored);
+    if (c.told) {
+      ASSERT_EQ(asked.size(), 1);
+      EXPECT_TRUE(asked[0].startsWith(c.told)) << asked[0].toStdString();
+    } else {
+      EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    }
+  }
 }
 
 // Half the fields show another value, half already show the factory text of a value that is not
@@ -131,9 +173,11 @@ TEST_F(ConfigurationTest, AGermanLocaleShowsReadsAndRestoresWithAComma) {
   EXPECT_DOUBLE_EQ(tolerances()->TolerancePrimary, 2.5);
   EXPECT_DOUBLE_EQ(tolerances()->ToleranceOverpint, 2.5);
 
-  for (QLineEdit* field : settings.findChildren<QLineEdit*>()) {
-    if (field->validator()) field->setText("7,7");
-  }
+  for (QLineEdit* field : {settings.TheToleranceSpot, settings.TheToleranceSubstrate, settings.theToleranceCMY,
+                           settings.theToleranceRGB, settings.theToleranceBlack, settings.TheToleranceMaxGray,
+                           settings.TheToleranceAverageGray, settings.TheToleranceAverageCMYK,
+                           settings.TheToleranceMaxCMYK})
+    field->setText("7,7");
   settings.saves = 0;
   click(settings.DefaultButton);
   EXPECT_EQ(settings.saves, 9);

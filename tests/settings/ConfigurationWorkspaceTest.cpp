@@ -161,6 +161,25 @@ TEST_F(ConfigurationWorkspaceTest, ATypedSpotToleranceKeepsItsTenthThroughTheWor
   EXPECT_EQ(window.queued, 1);
 }
 
+// A value beyond the workspace's range is the one the workspace would change as it comes back:
+// the field, this computer and the portal hold the same limited value, and the user was told.
+TEST_F(ConfigurationWorkspaceTest, ASpotToleranceTheWorkspaceWouldChangeIsToldAndHeldAlikeEverywhere) {
+  signIn();
+  CountingConfiguration& window = open();
+  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  window.TheToleranceSpot->setFocus();
+  window.TheToleranceSpot->selectAll();
+  QTest::keyClicks(window.TheToleranceSpot, "8.5");
+  QTest::keyClick(window.TheToleranceSpot, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 5000));
+  QApplication::processEvents();
+  EXPECT_EQ(window.TheToleranceSpot->text(), "8.0");
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 8.0);
+  EXPECT_DOUBLE_EQ(portal->store().settings(demo.workspaceID)["delta_e_tolerance"].toDouble(), 8.0);
+  ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+  EXPECT_TRUE(asked[0].startsWith("message: Tolerance limited / ")) << asked[0].toStdString();
+}
+
 TEST_F(ConfigurationWorkspaceTest, ARefusedFailingOrStalledSaveKeepsTheLocalChangeAndTheWindowResponsive) {
   const QString notSaved = "message: The workspace settings could not be saved. / Choose Refresh access and try again.";
   // Past the time-out the portal may have taken the change: the box says so, not that it failed.

@@ -364,10 +364,10 @@ TEST_F(T7NAppJobs, ARefusedSaveSaysWhyAndADamagedHistoryIsCheckedAtTheNextStart)
   }
   {
     const qint64 root = rows(db(), "select rootpage from sqlite_master where name = 'history'").value(0).toLongLong();
-    constexpr int kPageSize = 1024;
+    const qint64 pageSize = rows(db(), "PRAGMA page_size").value(0).toLongLong();
     QFile file(historyFile());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek((root - 1) * kPageSize + 100);
+    file.seek((root - 1) * pageSize + 100);
     file.write(QByteArray(16, '\x5a'));
     file.close();
     db().releaseCachedPages();

@@ -24,7 +24,7 @@ const QList<TableRow>& tableRows() {
 }
 
 TEST(TranslationsTable, HoldsEveryTextReachableByFunctionAndByFullName) {
-  ASSERT_EQ(tableRows().size(), 638);
+  ASSERT_EQ(tableRows().size(), 656);
   const QString absent = QStringLiteral("<absent>");
   for (const TableRow& row : tableRows()) {
     SCOPED_TRACE(row.fullName.toStdString());
@@ -52,8 +52,12 @@ TEST(TranslationsTable, PlaceholdersStandOnlyInTheTextsThatCallersFill) {
   const QMap<QString, qsizetype> expected = {
       {"Translations.kConfirmDeleteLibrary", 1},        {"Translations.kConnectYourVexoDevice", 1},
       {"Translations.kDeviceIsConnected", 1},           {"Translations.KFollowCalibrationProcedure", 1},
+      {"Translations.kInkNotAPercentage", 3},           {"Translations.kPortalConnectionEndedFirst", 1},
+      {"Translations.kPortalDidNotAnswerInTime", 1},    {"Translations.kToleranceLimitedToWorkspaceRange", 4},
+      {"Translations.kToleranceNotReadable", 5},        {"Translations.kHistoryBeingRepairedSoFar", 1},
       {"Translations.kLoadComparisonToHistoryTool", 2}, {"Translations.kMeasurementModeNotAvailable", 1},
       {"Translations.kModeNotAvailable", 1},            {"Translations.kNPatchesWereRemoved", 1},
+      {"Translations.kPreparingTheHistoryMinutesLeft", 1}, {"Translations.kPreparingTheHistorySecondsLeft", 1},
       {"Translations.kResumeAllOrOneCompatible", 2},    {"Translations.kSpecfifyNewNameForRemoteLibrary", 1},
       {"Translations.kSupportedDevices", 1},            {"Translations.kUnsavedMeasurementsRestored", 2},
       {"Translations.kUnsavedSheetWaits", 1},           {"Translations.kUnsavedSheetMeasured", 3},
