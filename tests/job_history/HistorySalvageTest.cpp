@@ -11,9 +11,11 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <ostream>
 
+#include "job_history/HistorySalvage.h"
 #include "platform/Sqlite.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
@@ -37,7 +39,9 @@ struct Damage {
   std::function<void(QFile& file, const Place& place)> apply;
   int mostLost;  // jobs whose own rows the damage may hit
   bool takesKeyRows = false;  // the damage may take what the history knew of jobs on the portal
-  bool keepsCount = true;     // the file's count of its jobs still reads
+  // Whether the file's count of its jobs still reads; unset where that depends on the page size,
+  // which moves the count's page into the damage or out of it.
+  std::optional<bool> keepsCount = true;
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -90,7 +94,11 @@ protected:
     for (int i = 1; i <= kJobs; ++i)
       ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 6, {{"Press", QString("North %1").arg(i)}}));
     T7NApp::reset();
-    if (pageSize() == Sqlite::Connection::kSmallPages) copyToSmallPages(historyFile(), StorageSettings::historyDatabaseKey());
+    if (pageSize() == Sqlite::Connection::kSmallPages) {
+      copyToSmallPages(historyFile(), StorageSettings::historyDatabaseKey());
+      // The copy has a salt of its own, which the program notes at its next sound open.
+      HistorySalvage::noteSalt(historyFile());
+    }
     {
       const auto history = openHistory();
       ASSERT_EQ(history->cipherPageSize(), pageSize());
@@ -159,8 +167,8 @@ TEST_P(HistorySalvageTest, EveryJobWhoseRowsReadComesBackWholeAndTheLostAreCount
   int onPortal = 0;
   for (const QString& id : soundIDs)
     onPortal += !back.contains(id) && rows(*sound, "select 1 from history where id = ?1 and rowid % 2 = 0", {id}).size();
-  EXPECT_EQ(recovery.jobCountRead, damage().keepsCount);
-  if (damage().keepsCount) EXPECT_EQ(recovery.lostJobs, kJobs - ids.size());
+  if (damage().keepsCount) EXPECT_EQ(recovery.jobCountRead, *damage().keepsCount);
+  if (recovery.jobCountRead) EXPECT_EQ(recovery.lostJobs, kJobs - ids.size());
   else EXPECT_LE(recovery.lostJobs, kJobs - ids.size());
   if (!damage().takesKeyRows) {
     EXPECT_EQ(recovery.lostJobsOnPortal, onPortal);
@@ -183,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
             Damage{"SixtyFourKilobytesAtTheHead", [](QFile& file, const Place&) { randomBytes(file, 0, 64 * 1024); },
                    8, true, false},
             Damage{"FourKilobytesAtEightKilobytes", [](QFile& file, const Place& at) { changeBytes(file, at, 8192, 4096); },
-                   0},
+                   0, false, std::nullopt},
             Damage{"HistoryRoot", [](QFile& file, const Place& at) { changePages(file, at, at.roots.value("history")); }, 0},
             Damage{"MetadataIndex",
                    [](QFile& file, const Place& at) { changePages(file, at, at.roots.value("job_metadata_key")); }, 0},
