@@ -212,7 +212,8 @@ CutOffTransaction cutOffTransaction(const QString& file) {
 bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped, CheckExtent extent,
                        int newestJobs) {
   try {
-    Connection own(file, key, Connection::OpenMode::OpenExisting);
+    // At the page size new histories have, tried first: an older history opens at the second try.
+    Connection own(file, key, Connection::OpenMode::OpenExisting, Connection::Origin::Ours, Connection::kLargePages);
     // Every place the walk asks whether to stop lies between two of its reads, no read
     // transaction open: the wait there holds up no write.
     walkReads(own, extent == CheckExtent::EveryPage, newestJobs,

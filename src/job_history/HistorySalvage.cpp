@@ -142,7 +142,8 @@ std::unique_ptr<Connection> openShortened(const QString& file, const QString& ke
   for (int times = 1; times <= kMostLengthening; times *= 2) {
     if (times > 1 && !QFile::resize(file, length * times)) return nullptr;
     try {
-      return std::make_unique<Connection>(file, key, Connection::OpenMode::OpenExisting);
+      return std::make_unique<Connection>(file, key, Connection::OpenMode::OpenExisting, Connection::Origin::Ours,
+                                          Connection::kLargePages);
     } catch (const Sqlite::SqliteException& error) {
       if (!isDamage(error)) return nullptr;
     }

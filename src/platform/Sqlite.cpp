@@ -117,7 +117,7 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
       code = openHandle(flags, origin);
       if (code == SQLITE_OK) code = keyAndRead(keyBytes, sizes[1], origin);
       if (code == SQLITE_OK) {
-        qInfo().noquote() << QStringLiteral("The database %1 opened at %2-byte cipher pages, not at the %3 bytes its length suggested.")
+        qInfo().noquote() << QStringLiteral("The database %1 opened at %2-byte cipher pages, not at the %3 bytes tried first.")
                                  .arg(fileLabel(file))
                                  .arg(sizes[1])
                                  .arg(sizes[0]);
