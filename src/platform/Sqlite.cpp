@@ -108,14 +108,14 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
   if (code == SQLITE_OK && !key.isEmpty()) {
     const QByteArray keyBytes = key.toUtf8();
     const auto sizes = pageSizesFor(file, newFilePages);
-    code = keyAndRead(keyBytes, sizes[0], origin);
+    code = keyAndRead(keyBytes, sizes[0]);
     // Only a page that failed its check is worth a second try: a file that is missing, locked
     // or unreadable fails at any size.
     if (code == SQLITE_NOTADB && sizes[1] != 0) {
       sqlite3_close_v2(mDb);
       mDb = nullptr;
       code = openHandle(flags, origin);
-      if (code == SQLITE_OK) code = keyAndRead(keyBytes, sizes[1], origin);
+      if (code == SQLITE_OK) code = keyAndRead(keyBytes, sizes[1]);
       if (code == SQLITE_OK) {
         qInfo().noquote() << QStringLiteral("The database %1 opened at %2-byte cipher pages, not at the %3 bytes tried first.")
                                  .arg(fileLabel(file))
@@ -124,9 +124,7 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
       }
     }
   } else if (code == SQLITE_OK) {
-    code = checkCells();
-    // SQLCipher only notices a missing key when it reads a page.
-    if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
+    code = checkCellsAndRead();
   }
   if (code != SQLITE_OK) {
     noteSystemError(mDb, code);
@@ -160,19 +158,22 @@ int Connection::openHandle(int flags, Origin origin) {
 
 // Every page's cells are checked against its bounds as the page is read: without it, a page
 // whose cell points outside it has this SQLite read from memory it does not own, or crash, where
-// with it the read fails as damage (SQLITE_CORRUPT).
-int Connection::checkCells() { return sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr); }
+// with it the read fails as damage (SQLITE_CORRUPT). Then the first page is read: SQLCipher only
+// notices a wrong key, a missing key or a wrong page size when it reads one.
+int Connection::checkCellsAndRead() {
+  const int code = sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
+  return code == SQLITE_OK ? sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr) : code;
+}
 
 // The key and the cipher page size handed to SQLCipher, both before the first page is read or
 // written, and the first page read, where SQLCipher checks them.
-int Connection::keyAndRead(const QByteArray& key, int pageSize, Origin origin) {
+int Connection::keyAndRead(const QByteArray& key, int pageSize) {
   int code = sqlite3_key(mDb, key.constData(), int(key.size()));
   if (code == SQLITE_OK) {
     const QByteArray pages = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize) + ";";
     code = sqlite3_exec(mDb, pages.constData(), nullptr, nullptr, nullptr);
   }
-  if (code == SQLITE_OK) code = checkCells();
-  if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
+  if (code == SQLITE_OK) code = checkCellsAndRead();
   if (code == SQLITE_OK) mCipherPageSize = pageSize;
   return code;
 }

@@ -134,8 +134,8 @@ private:
   [[noreturn]] void fail(const QString& what, int code) const;
   void noteDamage(int code) const;
   int openHandle(int flags, Origin origin);
-  int checkCells();
-  int keyAndRead(const QByteArray& key, int pageSize, Origin origin);
+  int checkCellsAndRead();
+  int keyAndRead(const QByteArray& key, int pageSize);
   void requireOpen() const;
   void refuseViews();
   void refuseVirtualTables();
