@@ -22,16 +22,13 @@ inline bool benchFail(QString& message, const char* text) {
 
 // The stand-in portal on loopback with the demo account signed in, and every folder of the
 // program in a temporary home with preferences of its own. The home owns the portal state the
-// portal client fills and the store reads, as the program's shell does: handed to both while the
-// home lives.
+// portal client fills, handed to it while the home lives, and the job store made with it, as the
+// program's shell does.
 class BenchPortalHome {
 public:
-  BenchPortalHome() {
-    QVDPortal::setPortalState(&mPortalState);
-    T7NApp::setPortalState(&mPortalState);
-  }
+  BenchPortalHome() { QVDPortal::setPortalState(&mPortalState); }
   ~BenchPortalHome() {
-    T7NApp::setPortalState(nullptr);
+    mJobs.setHistory(nullptr);
     QVDPortal::setPortalState(nullptr);
   }
   BenchPortalHome(const BenchPortalHome&) = delete;
@@ -58,11 +55,13 @@ public:
 
   PortalStandIn& portal() { return *mPortal; }
   QVDPortal::PortalState& portalState() { return mPortalState; }
+  T7NApp::JobStore& jobStore() { return mJobs; }
   const PortalStandIn::Demo& demo() const { return mDemo; }
   QString path(const QString& name) const { return QDir(mRoot.path()).filePath(name); }
 
 private:
   QVDPortal::PortalState mPortalState;  // made first, let go last
+  T7NApp::JobStore mJobs{mPortalState};
   QTemporaryDir mRoot;
   std::unique_ptr<PortalStandIn> mPortal;
   std::unique_ptr<T7NDictionary> mPreferences;

@@ -14,19 +14,21 @@
 namespace {
 
 // A portal state (nobody signed in) handed to the services the window's panels reach, as the
-// application object hands the program's, and taken back when the case ends.
+// application object hands the program's, and taken back when the case ends, with the job store
+// made with it.
 struct HandedPortalState {
   QVDPortal::PortalState portal;
+  T7NApp::JobStore jobs{portal};
   HandedPortalState() { QVDPortal::setServicesPortalState(&portal); }
   ~HandedPortalState() { QVDPortal::setServicesPortalState(nullptr); }
 };
 
 void BM_MainWindowMake(benchmark::State& state) {
   HandedPortalState handed;
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{handed.portal};
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.portal, handed.jobs, colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -35,10 +37,10 @@ BENCHMARK(BM_MainWindowMake)->Unit(benchmark::kMillisecond);
 void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   QImage image(1440, 850, QImage::Format_ARGB32_Premultiplied);
   HandedPortalState handed;
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{handed.portal};
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.portal, handed.jobs, colorBars, catalogue);
     window.content()->render(&image);
   }
 }

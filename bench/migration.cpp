@@ -8,6 +8,7 @@
 
 #include "portal/QVDMigrationInventory.h"
 #include "support/LegacyData.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace {
@@ -38,7 +39,8 @@ private:
 
 void BM_InventoryFirstScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
-  const T7NApp::ColorBarRegistry colorBars;
+  QVDPortal::PortalState portal;
+  const T7NApp::ColorBarRegistry colorBars(portal);
   for (auto _ : state) {
     QVDMigrationInventory inventory;
     inventory.Refresh(colorBars);
@@ -49,7 +51,8 @@ BENCHMARK(BM_InventoryFirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_InventoryUnchangedScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
-  const T7NApp::ColorBarRegistry colorBars;
+  QVDPortal::PortalState portal;
+  const T7NApp::ColorBarRegistry colorBars(portal);
   QVDMigrationInventory inventory;
   inventory.Refresh(colorBars);
   for (auto _ : state) {

@@ -66,11 +66,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state, as the shell owns it; the stores read it before and after the
-    // application object, which hands them the same while it lives.
+    // Each start's own portal state and job store, as the shell owns them; the library store reads
+    // the state before and after the application object, which hands it the same while it lives.
     QVDPortal::PortalState portal;
+    T7NApp::JobStore jobs(portal);
     SpotColorLibrary::setPortalState(&portal);
-    T7NApp::setPortalState(&portal);
     portal.setSignedInUser("user-1", "user@example.com");
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
@@ -80,11 +80,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     std::unique_ptr<QWidget> window;
     {
       WorkPool work;
-      T7NApp::ColorBarRegistry colorBars;
+      T7NApp::ColorBarRegistry colorBars(portal);
       QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup(portal, colorBars, portalColorBars, work);
+        app = EarlyStartup(portal, jobs, colorBars, portalColorBars, work);
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();
@@ -100,11 +100,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     MenuItems::setApplicationMenuBar(nullptr);
     MainMenuBar::destroy();
     T7NApp::reset();
+    jobs.setHistory(nullptr);
     T7NCM::resetColourManagement();
     AdminLock::reset();
     OEMControl::reset();
     SpotColorLibrary::setPortalState(nullptr);
-    T7NApp::setPortalState(nullptr);
     state.ResumeTiming();
   }
   Folders::setOverrideRoot({});

@@ -29,6 +29,7 @@ class SimpleButton;
 class VersionChecker;
 namespace T7NApp {
 class ColorBarRegistry;
+class JobStore;
 }
 namespace Tintory {
 class Catalogue;
@@ -71,10 +72,12 @@ public:
   // The six panels in page order.
   enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
 
-  // The portal state is the program's, handed to the panels that read it; the saved colour bars
-  // its panels list and store into, and the cloud catalogue the colour-bar builder loads. All are
-  // made by the shell before the window and let go after it.
-  MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
+  // The portal state is the program's, handed to the panels that read it; the job store, made with
+  // it, that the QC panel saves into; the saved colour bars its panels list and store into, and the
+  // cloud catalogue the colour-bar builder loads. All are made by the shell before the window and
+  // let go after it.
+  MainGUI(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
+          Tintory::Catalogue& catalogue);
   ~MainGUI() override;
 
   // The main window once it has opened; nullptr before.
@@ -215,6 +218,7 @@ protected:
 
 private:
   QVDPortal::PortalState& mPortal;
+  T7NApp::JobStore& mJobs;
   T7NApp::ColorBarRegistry& mColorBars;
   Tintory::Catalogue& mCatalogue;
   bool mMigrationRunning = false;

@@ -29,7 +29,8 @@ private:
   // that reads it. The pool that work which pays to split runs on comes first and goes last.
   WorkPool mWork;
   QVDPortal::PortalState mPortalState;
-  T7NApp::ColorBarRegistry mColorBars;
+  T7NApp::JobStore mJobs{mPortalState};
+  T7NApp::ColorBarRegistry mColorBars{mPortalState};
   QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};
   Tintory::Catalogue mCloudCatalogue;
   std::unique_ptr<App> mApp;
@@ -39,6 +40,7 @@ private:
 // Early start-up, before the event loop: appearance support, file types, the application
 // object, the menu bar and the hooks the lower layers call (message window, beep, errors of
 // deferred calls). Returns the application object, owned by the caller; `work`, the pool it hands
-// to the work that splits, outlives it.
-std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
-                                  QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
+// to the work that splits, outlives it, as do the others, `jobs` made with `portal`.
+std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs,
+                                  T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars,
+                                  WorkPool& work);

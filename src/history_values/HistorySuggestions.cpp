@@ -143,10 +143,10 @@ public:
 
   // A new job saved by this program adds its own rows to the local counts made just before the
   // save, unless it is a copy of one of the portal's jobs, which the portal's values count.
-  void carryOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
+  void carryOverSave(QVDPortal::PortalState& state, const QString& jobID, const std::pair<qint64, qint64>& before,
                      const std::pair<qint64, qint64>& after) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return;
     const auto lock = database->lock();
     HistoryShares history(*database);
@@ -176,9 +176,10 @@ public:
   }
 
   // Counts of the history as it stood before writes that change nothing they read.
-  void carryOverUnread(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
+  void carryOverUnread(QVDPortal::PortalState& state, const std::pair<qint64, qint64>& before,
+                       const std::pair<qint64, qint64>& after) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return;
     for (Counts& counts : mCounts) {
       if (ofConnection(counts, database) && counts.mark == before) counts.mark = after;
@@ -191,16 +192,16 @@ public:
   bool atHand(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
     const PortalCounts& portal = portalCounts(state);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (portal.captures.isEmpty() || !database) return true;
     const auto lock = database->lock();
     return holds(mCounts[Latest], portal, scope, database);
   }
 
   // Whether some counts kept stand for the history, the scope and the user's rights of now.
-  bool historyStands(const LocalScope& scope) {
+  bool historyStands(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return false;
     const auto lock = database->lock();
     return std::any_of(std::begin(mCounts), std::end(mCounts),
@@ -210,7 +211,7 @@ public:
   QFuture<void> countAhead(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
     const PortalCounts& portal = portalCounts(state);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (portal.captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
     auto counts = std::make_shared<Counts>();
     {
@@ -245,7 +246,7 @@ public:
   // went up.
   QFuture<void> prepare(QVDPortal::PortalState& state, const CaptureSet& captures, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
     auto counts = std::make_shared<Counts>();
     {
@@ -271,7 +272,7 @@ public:
   // captures leave standing.
   void listAhead(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return;
     const auto lock = database->lock();
     if (!standFor(mCounts[Latest], scope, database)) mListing.readAhead(database, state);
@@ -369,7 +370,7 @@ private:
 
   Counts& localCounts(QVDPortal::PortalState& state, const PortalCounts& portal, const LocalScope& scope) {
     Counts& counts = mCounts[portal.captures.isEmpty() ? Alone : Latest];
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) {
       counts = Counts();
       return counts;
@@ -473,12 +474,12 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 
 void CarrySuggestionCountsOverSave(QVDPortal::PortalState& portal, const QString& jobID,
                                    const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
-  keptCounts(portal).carryOverSave(jobID, before, after);
+  keptCounts(portal).carryOverSave(portal, jobID, before, after);
 }
 
 void CarrySuggestionCountsOverUploadMarks(QVDPortal::PortalState& portal, const std::pair<qint64, qint64>& before,
                                           const std::pair<qint64, qint64>& after) {
-  keptCounts(portal).carryOverUnread(before, after);
+  keptCounts(portal).carryOverUnread(portal, before, after);
 }
 
 void CarrySuggestionCountAheadOverUploadMarks(QVDPortal::PortalState& portal, const std::pair<qint64, qint64>& before,
@@ -533,7 +534,7 @@ bool SuggestionCountsAtHand(QVDPortal::PortalState& portal) {
 bool SuggestionCountsWaitOnlyForNewValues(QVDPortal::PortalState& portal) {
   try {
     const auto scope = currentScope(portal);
-    return scope && keptCounts(portal).historyStands(*scope);
+    return scope && keptCounts(portal).historyStands(portal, *scope);
   } catch (const std::exception&) {
     return false;
   }

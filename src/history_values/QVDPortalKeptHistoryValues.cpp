@@ -21,7 +21,7 @@ qint64 NotedOnPortal::now(PortalState& state, const QString& workspaceID) {
   const std::lock_guard guard(noted.mMutex);
   const qint64 mark = state.JobUploadMark();
   if (noted.mCounted < 0 || noted.mWorkspace != workspaceID) {
-    noted.mCounted = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
+    noted.mCounted = T7NApp::HistoryJobsNotedOnPortal(state, workspaceID);
     noted.mWorkspace = workspaceID;
     noted.mMark = mark;
   }

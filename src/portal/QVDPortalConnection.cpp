@@ -491,7 +491,6 @@ void setPortalState(PortalState* portal) { state().portal.store(portal); }
 
 void setServicesPortalState(PortalState* portal) {
   setPortalState(portal);
-  T7NApp::setPortalState(portal);
   SpotColorLibrary::setPortalState(portal);
 }
 

@@ -72,7 +72,7 @@ protected:
 
   App& app() {
     if (!mApp) {
-      mApp = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars, shell.work);
+      mApp = EarlyStartup(portalState, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
       mApp->MakeMainWindow = [] { return nullptr; };  // a main window that stays open
       QObject::connect(mApp.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
       QObject::connect(mApp.get(), &App::started, [this] { ++startedCount; });
@@ -123,7 +123,7 @@ protected:
   QStringList messages;
   QList<int> exitCodes;
   int startedCount = 0;
-  ShellObjects shell;
+  ShellObjects shell{portalState};
 
 private:
   std::unique_ptr<App> mApp;

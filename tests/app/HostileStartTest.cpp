@@ -110,8 +110,8 @@ public:
     QVDPortal::PortalState portal;
     handStoresThePortalState(&portal);
     rememberSignIn(portal);
-    ShellObjects shell;
-    std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars, shell.work);
+    ShellObjects shell{portal};
+    std::unique_ptr<App> app = EarlyStartup(portal, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;

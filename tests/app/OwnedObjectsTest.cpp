@@ -47,9 +47,11 @@ struct OwnedCase {
 
 class OwnedObjects : public ::testing::Test {
 protected:
-  // The list the portal's bars stand in lives as long as the test; the objects under test are
-  // made and dropped in one place each, so that a new one takes the old one's address.
-  T7NApp::ColorBarRegistry mList;
+  // The list the portal's bars stand in lives as long as the test, with the state whose bars it
+  // lists; the objects under test are made and dropped in one place each, so that a new one
+  // takes the old one's address.
+  QVDPortal::PortalState mListState;
+  T7NApp::ColorBarRegistry mList{mListState};
   std::optional<T7NApp::ColorBarRegistry> mColorBars;
   std::optional<QVDPortal::RegisteredColorBars> mPortalColorBars;
   std::optional<Tintory::Catalogue> mCatalogue;
@@ -57,7 +59,7 @@ protected:
 
   QList<OwnedCase> cases() {
     return {
-        {"the saved colour bars", [this] { mColorBars.emplace(); },
+        {"the saved colour bars", [this] { mColorBars.emplace(mListState); },
          [this] {
            const auto saved = bar("Press A");
            mColorBars->colorBars.append(saved);
@@ -68,11 +70,12 @@ protected:
          [this] { mColorBars.reset(); },
          [this] {
            return QList<Field>{FIELD(mColorBars->colorBars.isEmpty()),
-                              FIELD(mColorBars->local.isEmpty()),
-                              FIELD(!mColorBars->listedOwner),
-                              FIELD(!mColorBars->listener),
-                              FIELD(T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A"),
-                              PLACE(&T7NApp::ColorBarRegistry::current() == &*mColorBars)};
+                               FIELD(mColorBars->local.isEmpty()),
+                               FIELD(!mColorBars->listedOwner),
+                               FIELD(!mColorBars->listener),
+                               FIELD(T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A"),
+                               PLACE(&T7NApp::ColorBarRegistry::current() == &*mColorBars),
+                               PLACE(&mColorBars->portal() == &mListState)};
          }},
         {"the portal's colour bars", [this] { mPortalColorBars.emplace(mList); },
          [this] {
@@ -152,7 +155,6 @@ TEST(OwnedObjectsDeathTest, TheServicesRefuseToWorkWithoutTheStateTheyAreHanded)
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(QVDPortal::PortalState::current(), "PortalState was used without an owner");
   EXPECT_DEATH(QVDPortal::IsShuttingDown(), "The portal client was used without being handed the portal state");
-  EXPECT_DEATH(T7NApp::setHistory(nullptr), "The job store was used without being handed the portal state");
   QVDPortal::PortalState owned;
   QVDPortal::setPortalState(&owned);
   EXPECT_FALSE(QVDPortal::IsShuttingDown());

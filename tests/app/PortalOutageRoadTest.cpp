@@ -89,8 +89,8 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   QVDPortal::PortalState portal;
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
-  ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars, shell.work);
+  ShellObjects shell{portal};
+  const std::unique_ptr<App> app = EarlyStartup(portal, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install(portal);
   TitleReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
@@ -107,7 +107,8 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   onParentCommand([&](const QString& command) {
     if (command.startsWith(QLatin1String("save "))) {
       const QString name = command.mid(5);
-      childSays((MeasuredJob::saved(name) ? QStringLiteral("saved: ") : QStringLiteral("not saved: ")) + name);
+      childSays((MeasuredJob::saved(shell.jobs, name) ? QStringLiteral("saved: ") : QStringLiteral("not saved: ")) +
+                name);
     } else if (command == QLatin1String("cmc")) {
       T7NCM::defaultTolerance()->DeltaEType = T7NCM::DeltaETypes::CMC;
       T7NApp::save();

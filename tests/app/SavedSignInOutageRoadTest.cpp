@@ -71,8 +71,8 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   QVDPortal::PortalState portal;
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
-  ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars, shell.work);
+  ShellObjects shell{portal};
+  const std::unique_ptr<App> app = EarlyStartup(portal, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install(portal);
   SyncStatusReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };

@@ -29,12 +29,12 @@ class HistoryTest : public GraphsTest {
     GraphsTest::SetUp();
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
-    // The portal client and the store serve the browser's state, as the shell hands them its own.
+    // The portal client serves the browser's state, as the shell hands it its own; the store made
+    // with that state holds the history the browser reads.
     QVDPortal::setPortalState(&portal);
-    T7NApp::setPortalState(&portal);
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    jobStore.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                        T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(jobStore.history());
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       questions.append(question);
       return answer;
@@ -53,7 +53,7 @@ class HistoryTest : public GraphsTest {
     // preferences and the history that go below.
     QVDPortal::resetConnection();
     history.reset();
-    T7NApp::setPortalState(nullptr);
+    jobStore.setHistory(nullptr);  // closed while its home is there
     QVDPortal::setPortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
@@ -73,9 +73,10 @@ class HistoryTest : public GraphsTest {
     QApplication::processEvents();
   }
 
-  // The browser's portal state, made before and let go after it.
+  // The browser's portal state and the job store made with it, made before and let go after it.
   QVDPortal::PortalState portal;
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::JobStore jobStore{portal};
+  T7NApp::ColorBarRegistry colorBars{portal};
   std::unique_ptr<HistoryControl> history;
   std::unique_ptr<T7NDictionary> preferences;
   QList<ModalQuestions::Question> questions;

@@ -14,7 +14,7 @@ T7NApp::PatchSetPtr job(const QString& name) {
 
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
   QVDPortal::PortalState portal;
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{portal};
   HistoryControl history(portal, colorBars);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 

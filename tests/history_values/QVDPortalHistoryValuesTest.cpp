@@ -25,9 +25,8 @@ protected:
   void SetUp() override {
     PortalTest::SetUp();
     QVDPortal::setPortalState(&portalState());
-    T7NApp::setPortalState(&portalState());
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
+    jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(portalState().HistorySearchReady());
@@ -35,7 +34,6 @@ protected:
   }
   void TearDown() override {
     PortalTest::TearDown();  // the workers stop before the state is taken back
-    T7NApp::setPortalState(nullptr);
     QVDPortal::setPortalState(nullptr);
   }
 

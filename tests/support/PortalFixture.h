@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 #include "PortalStandIn.h"
 #include "TestCertificate.h"
@@ -23,8 +24,8 @@
 #include "support/TempFolder.h"
 
 // A stand-in portal seeded with the demo account, the client pointed at it, fresh preferences
-// and credentials in memory, and a portal state and colour-bar list of the test's own handed to
-// the client as the shell hands it the program's.
+// and credentials in memory, and a portal state of the test's own handed to the client as the
+// shell hands it the program's, with the job store and the colour-bar list made with it.
 class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
@@ -42,18 +43,19 @@ protected:
     Credentials::setStore(mCredentials);
     mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
     T7NApp::setPreferences(mPreferences.get());
-    QVDPortal::setColorBarList(&portalColorBars);
+    QVDPortal::setColorBarList(&portalColorBars());
   }
   void TearDown() override {
     // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
     handOver(nullptr);
+    jobStore().setHistory(nullptr);  // closed while its folder is there
     mPortal.reset();
     TempFolderTest::TearDown();
   }
 
   // Hands the state to what reads one, as the application object does with the program's (nullptr
-  // takes it back): the portal client, the job store and the library store.
+  // takes it back): the portal client and the library store.
   static void handOver(QVDPortal::PortalState* state) { QVDPortal::setServicesPortalState(state); }
 
   // Signs the demo account in through the module, as the sign-in window does.
@@ -67,20 +69,33 @@ protected:
   }
 
   // Clears the module as a new start of the program does; the saved sign-in stays. The workers
-  // stop before the state they read goes, and the new state is set up as a start sets up its own.
+  // stop before the state they read goes, and the new state is set up as a start sets up its own,
+  // with a job store and a colour-bar list of its own that keep the open history and the local
+  // bars listed.
   void restart() {
-    QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
+    QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars());
     QVDPortal::resetConnection();
     handOver(nullptr);
+    const auto history = jobStore().history();
+    T7NApp::ColorBarRegistry& before = colorBars();
+    auto listed = std::make_tuple(before.colorBars, before.local, before.listedOwner, before.listener);
+    mMade.reset();
     mPortalState = std::make_unique<QVDPortal::PortalState>();
+    mMade = std::make_unique<MadeWithState>(*mPortalState);
+    jobStore().setHistory(history);
+    std::tie(colorBars().colorBars, colorBars().local, colorBars().listedOwner, colorBars().listener) = listed;
     handOver(mPortalState.get());
     QVDPortal::resetConnection();
-    QVDPortal::setColorBarList(&portalColorBars);
+    QVDPortal::setColorBarList(&portalColorBars());
   }
 
   // The portal state the test hands to what it drives, as the shell owns the program's; the one
   // in use while the test runs.
   QVDPortal::PortalState& portalState() const { return *mPortalState; }
+  // The job store and the saved colour bars made with it, and the portal's bars among those.
+  T7NApp::JobStore& jobStore() const { return mMade->jobs; }
+  T7NApp::ColorBarRegistry& colorBars() const { return mMade->colorBars; }
+  QVDPortal::RegisteredColorBars& portalColorBars() const { return mMade->portalColorBars; }
 
   static void setRequestTimeout(int milliseconds) {
     auto settings = QVDPortal::Settings();
@@ -142,6 +157,12 @@ protected:
   PortalStandIn::Demo mDemo;
   std::shared_ptr<InMemoryCredentialStore> mCredentials;
   std::unique_ptr<T7NDictionary> mPreferences;
-  T7NApp::ColorBarRegistry colorBars;
-  QVDPortal::RegisteredColorBars portalColorBars{colorBars};
+  // What the shell makes with its state, made again with each state.
+  struct MadeWithState {
+    explicit MadeWithState(QVDPortal::PortalState& portal) : jobs(portal), colorBars(portal) {}
+    T7NApp::JobStore jobs;
+    T7NApp::ColorBarRegistry colorBars;
+    QVDPortal::RegisteredColorBars portalColorBars{colorBars};
+  };
+  std::unique_ptr<MadeWithState> mMade = std::make_unique<MadeWithState>(*mPortalState);
 };
