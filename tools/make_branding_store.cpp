@@ -7,7 +7,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/Sqlite.h"
 
 int main(int argc, char** argv) {

@@ -16,7 +16,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "io/PdfPictures.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/SafeFile.h"

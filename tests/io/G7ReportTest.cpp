@@ -23,7 +23,7 @@
 #include "io/Exporter.h"
 #include "io/G7Report.h"
 #include "io/MyDynaPDFMBS.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "io/ReportTemplateFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"

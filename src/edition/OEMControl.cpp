@@ -1,4 +1,4 @@
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 
 #include <QDir>
 #include <QFileInfo>
