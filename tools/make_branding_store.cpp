@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "edition/OEMControl.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
