@@ -342,7 +342,7 @@ void SaveIntoHistory(benchmark::State& state) {
   }
   if (report) {
     T7NGUI::loadColors();
-    ReportPictures::install();
+    ReportPictures::install(HandedWorkPool::handed());
   }
   useDefaultTolerances();
   qint64 lastRow = 0;
