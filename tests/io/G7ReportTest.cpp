@@ -7,8 +7,11 @@
 #include <QRegularExpression>
 #include <QtMath>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <poppler-qt6.h>
 #include <sys/resource.h>
+#include <thread>
 
 #include "ReportJobFixture.h"
 #include "ReportTemplates.h"
@@ -975,6 +978,32 @@ TEST_F(G7ReportTest, RowsOfLongNamesStillEndAboveTheFooter) {
   EXPECT_LE(lowest, 612 - 68 + 3);
   EXPECT_EQ(pageText(*document, 1).count(QRegularExpression("\\b20 0\\d\\d\\d\\b")) +
                 pageText(*document, 2).count(QRegularExpression("\\b20 0\\d\\d\\d\\b")), 39);
+}
+
+// The plot, which reads nothing of this thread, is painted on the pool handed with the painters
+// while the pages are laid out; the curves, whose colours follow the theme, on the report's
+// thread; and with no pool both are.
+TEST_F(G7ReportTest, ThePlotIsPaintedOnThePoolAndTheCurvesOnTheReportsThread) {
+  std::mutex mutex;
+  std::map<QString, std::thread::id> painters;
+  const auto noting = [&](const QString& name) {
+    return [&, name](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
+      return [&, name](QPainter& painter, double side) {
+        const std::lock_guard lock(mutex);
+        painters[name] = std::this_thread::get_id();
+        painter.fillRect(QRectF(0, 0, side, side), Qt::red);
+      };
+    };
+  };
+  for (WorkPool* pool : {&testWorkPool(), static_cast<WorkPool*>(nullptr)}) {
+    SCOPED_TRACE(pool ? "with the pool" : "without a pool");
+    painters.clear();
+    G7Report::setPicturePainters(noting("plot"), noting("curves"), pool);
+    ASSERT_TRUE(G7Report(job(1)).GetReportPDF());
+    ASSERT_EQ(painters.size(), 2u);
+    EXPECT_EQ(painters["plot"] != std::this_thread::get_id(), pool != nullptr);
+    EXPECT_EQ(painters["curves"], std::this_thread::get_id());
+  }
 }
 
 // The a*b* plot is drawn for the size it is placed at: never under 300 pixels an inch on the
