@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 // What the writes of measured jobs share: saving them, binding them to the portal workspace and
 // noting their uploads.
