@@ -50,10 +50,10 @@ std::atomic<const QVDPortalWorker*>& registeredIdentity() {
   return identity;
 }
 
-QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
+QVDPortalWorker* registeredWorker() { return portalClient.state().historySuggestionWorker; }
 
 void registerWorker(QVDPortalWorker* worker) {
-  Connection::state().historySuggestionWorker = worker;
+  portalClient.state().historySuggestionWorker = worker;
   registeredIdentity() = worker;
 }
 
@@ -106,7 +106,7 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) {
   QVDPortalWorker* created = nullptr;
   try {
-    if (IsShuttingDown() || !state.HistorySearchReady()) return false;
+    if (IsShuttingDown(portalClient) || !state.HistorySearchReady()) return false;
     const QString key = state.HistorySuggestionAccessKey();
     if (key.isEmpty()) return false;
     if (QVDPortalWorker* running = registeredWorker()) {
@@ -115,7 +115,7 @@ bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) 
     }
     const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
-    Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
+    Initialize(portalClient);  // here, not on the worker: making the sign-in authority reads the preferences
     created = newCollection(state, key, current, reach);
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
@@ -140,12 +140,12 @@ QString HistorySuggestionStatus(PortalState& state) {
   return state.HistorySearchReady() ? storedStatus() : kOfflineValues;
 }
 
-void ClearHistorySuggestions() { clearCollection(&Connection::portal()); }
+void ClearHistorySuggestions() { clearCollection(&portalClient.portal()); }
 
 namespace {
 // Every test starts with a reset, whether it handed the portal client a state or not: only one
 // handed over holds values to forget, a state made afresh holds none.
-void clearWithTheProcess() { clearCollection(Connection::state().portal.load()); }
+void clearWithTheProcess() { clearCollection(portalClient.state().portal.load()); }
 }  // namespace
 const ProcessState::OnReset kResetWithTheProcess(&clearWithTheProcess, ProcessState::Stage::StopWork);
 // The values are the workspace's and the account's: another's must never show them.
@@ -159,7 +159,7 @@ void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64
 
 bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   try {
-    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
+    if (!worker || IsShuttingDown(portalClient) || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
       return false;
     const QString key = worker->State.HistorySuggestionAccessKey();
     return !key.isEmpty() && worker->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0;
