@@ -110,7 +110,7 @@ bool syncFromArtifact(PortalClient& portalClient, QVDAPIClient& client, QVDCache
     message = QStringLiteral("The downloaded file of the library \"%1\" is no library file.").arg(identity.displayName);
     return false;
   }
-  return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::plausibleColours(colours),
+  return LibrarySync::buildGeneratedFile(portalClient, cache, identity, LibrarySync::plausibleColours(colours),
                                          LibrarySync::kManagedInUse, message);
 }
 
@@ -120,7 +120,7 @@ bool syncFromReferences(PortalClient& portalClient, QVDAPIClient& client, QVDCac
       cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject(), library.ColorCount);
   QJsonArray references = kept.references;
   if (kept.complete) {
-    return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::coloursOfRecords(references, condition),
+    return LibrarySync::buildGeneratedFile(portalClient, cache, identity, LibrarySync::coloursOfRecords(references, condition),
                                            LibrarySync::kManagedInUse, message);
   }
   const QString path = Routes::ManagedLibraryReferences(identity.workspaceID, identity.libraryID, condition,
@@ -161,7 +161,7 @@ bool syncWorkspaceLibrary(PortalClient& portalClient, QVDAPIClient& client, QVDC
   const QJsonObject stored = cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject();
   if (!stored.value("complete").toBool(false)) return readWorkspaceColours(portalClient, client, cache, identity, listedCount, message);
   const auto colours = LibrarySync::coloursOfRecords(stored.value("colors").toArray(), WorkspaceMeasurementCondition());
-  return LibrarySync::buildGeneratedFile(cache, identity, colours, LibrarySync::kWorkspaceInUse, message);
+  return LibrarySync::buildGeneratedFile(portalClient, cache, identity, colours, LibrarySync::kWorkspaceInUse, message);
 }
 
 // Runs a step over the portal cache of the client's portal state with the message cleared;
