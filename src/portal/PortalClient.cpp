@@ -9,7 +9,10 @@
 namespace QVDPortal {
 
 PortalClient::PortalClient(PortalState& portal)
-    : mPortal(portal), mState(std::make_unique<Connection::State>()), mAlive(std::make_shared<PortalClient* const>(this)) {}
+    : mPortal(portal), mState(std::make_unique<Connection::State>()), mAlive(std::make_shared<PortalClient* const>(this)) {
+  // A client made after another shut down (a new start within a test) asks the portal again.
+  QVDAPIClient::setClosing(false);
+}
 
 PortalClient::~PortalClient() {
   // What a worker or a queued answer would still tell this client is dropped from here on.
