@@ -156,11 +156,11 @@ protected:
                       .creatorName = name + " maker"});
   }
 
-  static bool idle() {
+  bool idle() {
     return QTest::qWaitFor(
-        [] {
-          return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() &&
-                 !QVDPortal::ContentSyncPending();
+        [this] {
+          return !QVDPortal::GeneralWorker(portalClient) && !QVDPortal::BackgroundRefreshPending(portalClient) &&
+                 !QVDPortal::ContentSyncPending(portalClient);
         },
         60000);
   }
@@ -579,7 +579,7 @@ protected:
     return holding;
   }
   bool synced() {
-    QVDPortal::StartContentSync();
+    QVDPortal::StartContentSync(portalClient);
     return idle();
   }
 };
