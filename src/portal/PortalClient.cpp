@@ -3,6 +3,7 @@
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
 
@@ -10,8 +11,12 @@ namespace QVDPortal {
 
 PortalClient::PortalClient(PortalState& portal)
     : mPortal(portal), mState(std::make_unique<Connection::State>()), mAlive(std::make_shared<PortalClient* const>(this)) {
-  // A client made after another shut down (a new start within a test) asks the portal again.
+  // A client made after another shut down over the same state (a new start within a test) asks
+  // the portal again and holds nothing of the last one's workspace content.
   QVDAPIClient::setClosing(false);
+  mPortal.setShuttingDown(false);
+  Connection::holdReplies(*this, {});
+  ClearPortalJobManifest(*this);
 }
 
 PortalClient::~PortalClient() {

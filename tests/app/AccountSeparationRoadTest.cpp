@@ -159,8 +159,8 @@ protected:
   bool idle() {
     return QTest::qWaitFor(
         [this] {
-          return !QVDPortal::GeneralWorker(portalClient) && !QVDPortal::BackgroundRefreshPending(portalClient) &&
-                 !QVDPortal::ContentSyncPending(portalClient);
+          return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()) &&
+                 !QVDPortal::ContentSyncPending(portalClient());
         },
         60000);
   }
@@ -602,7 +602,7 @@ protected:
     return holding;
   }
   bool synced() {
-    QVDPortal::StartContentSync(portalClient);
+    QVDPortal::StartContentSync(portalClient());
     return idle();
   }
 };

@@ -45,7 +45,7 @@ protected:
   }
 
   bool syncSettles() {
-    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient) && !QVDPortal::ContentSyncPending(portalClient); }, 20000);
+    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 20000);
   }
   QList<QJsonObject> uploadedJobs() const {
     QList<QJsonObject> jobs;
@@ -87,7 +87,7 @@ TEST_F(JobUploadRoadTest, AJobMeasuredAndSavedOnTheQCPanelGoesUpOnce) {
   EXPECT_EQ(portalState.ContentSyncStatus(), "Data synchronized");
 
   // Another sync finds the job's record cached and sends nothing.
-  QVDPortal::BeginContentSync(portalClient);
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncSettles());
   EXPECT_EQ(posts(), 1);
   EXPECT_EQ(uploadedJobs().size(), 1);

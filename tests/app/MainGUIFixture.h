@@ -44,16 +44,19 @@ protected:
   // The program's portal state and client as the shell owns them: made before and let go after
   // the window.
   QVDPortal::PortalState portalState;
-  QVDPortal::PortalClient portalClient{portalState};
+  // The client of one start, made afresh with each, as each start of the program makes its own.
+  QVDPortal::PortalClient& portalClient() const { return *mClient; }
+  std::unique_ptr<QVDPortal::PortalClient> mClient;
 
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
     handStoresThePortalState(&portalState);
+    mClient = std::make_unique<QVDPortal::PortalClient>(portalState);
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
     T7NCM::setSystemFolder(path("data"));
-    application = EarlyStartup(portalClient, shell.colorBars, shell.portalColorBars, shell.work);
+    application = EarlyStartup(portalClient(), shell.colorBars, shell.portalColorBars, shell.work);
     QObject::connect(application.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
     // The simulated library of the maker's instruments answers the driver's questions.
     ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
@@ -71,6 +74,7 @@ protected:
     application.reset();
     // The work still going on stops while the preferences and the home it writes to are there.
     ProcessState::resetAll();
+    mClient.reset();
     handStoresThePortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
@@ -79,7 +83,7 @@ protected:
 
   // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
   Shell::MainGUI& make(bool open = true) {
-    window = std::make_unique<Shell::MainGUI>(portalClient, shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(portalClient(), shell.colorBars, shell.catalogue);
     if (open) {
       window->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
