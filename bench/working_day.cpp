@@ -88,21 +88,21 @@ protected:
     settings.caFile = lines[2];
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install(portalClient);
+    WinPortalLogin::Window::install(portalClient());
   }
   void signIn() {
     std::optional<QJsonObject> signInReply, workspacesReply;
     QString message;
     ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                          workspacesReply, message)) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::CompleteSignIn(portalClient, PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(portalClient(), PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
     ASSERT_FALSE(portalState.Workspaces().isEmpty());
-    ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient, portalState.Workspaces().first()->ID, message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), portalState.Workspaces().first()->ID, message)) << message.toStdString();
   }
 
   bool syncSettles() {
-    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient) && !QVDPortal::ContentSyncPending(portalClient); }, 60000);
+    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 60000);
   }
 
   // The sheet's bar: paper and the four process inks, measured one after another.

@@ -501,7 +501,7 @@ TEST_F(AccountSeparationRoadTest, TheChangeItselfLetsTheWorkspacesLibrariesGoFro
   ASSERT_GE(managerRow(ownName), 0);
   ASSERT_TRUE(manager()->libraryList()->CurrentLibrary);
 
-  QVDPortal::ClearWorkspaceVisibleState();
+  QVDPortal::ClearWorkspaceVisibleState(portalClient());
   EXPECT_EQ(managerRow(kFirstLibrary), -1);
   EXPECT_EQ(managerRow(kFirstNewLibrary), -1);
   EXPECT_FALSE(manager()->libraryList()->CurrentLibrary);
