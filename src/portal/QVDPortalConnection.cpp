@@ -246,30 +246,31 @@ QVDAPIClient CreateAPIClient(PortalClient& portalClient) {
 }
 
 bool PrepareStartup(PortalClient& portalClient, QString& message) {
+  Connection::State& session = portalClient.state();
   message.clear();
   Initialize(portalClient);
-  portalClient.state().forceWorkspaceChoice = false;
-  if (!portalClient.state().auth->HasSavedSignIn()) {
+  session.forceWorkspaceChoice = false;
+  if (!session.auth->HasSavedSignIn()) {
     // A sign-in lost with a damaged credentials file is no first sign-in: the user is told why.
     message = Credentials::SecretsWereUnreadable()
                   ? QStringLiteral("Your saved sign-in could not be read on this computer. Sign in again.")
                   : QStringLiteral("Sign-in is required.");
     return false;
   }
-  bool online = portalClient.state().auth->Refresh(message);
-  if (!online) portalClient.state().portalUnavailable = portalClient.state().auth->LastHTTPStatusCode() == 0 || portalClient.state().auth->LastHTTPStatusCode() >= 500;
+  bool online = session.auth->Refresh(message);
+  if (!online) session.portalUnavailable = session.auth->LastHTTPStatusCode() == 0 || session.auth->LastHTTPStatusCode() >= 500;
   Connection::publishUser(portalClient);
   if (online) online = LoadWorkspaces(portalClient, message);
   if (online) {
     if (portalClient.portal().Workspaces().size() > 1) {
-      portalClient.state().forceWorkspaceChoice = true;
+      session.forceWorkspaceChoice = true;
       return true;
     }
     // A start never goes on unbound: the one workspace is activated, or the snapshot stands in.
     if (ActivateWorkspace(portalClient, selectedID(portalClient), message)) return true;
   }
   // A refusal (400, 401, 403) keeps no cached access: only an outage lets the snapshot in.
-  if (!portalClient.state().portalUnavailable) return false;
+  if (!session.portalUnavailable) return false;
   QString offlineMessage = message;
   const bool restored = RestoreOfflineSnapshot(portalClient) || startOfflineWithoutSnapshot(portalClient);
   message = offlineMessage;
@@ -405,15 +406,16 @@ bool SelectWorkspace(PortalClient& portalClient, const QString& workspaceID, QSt
 }
 
 bool ActivateWorkspace(PortalClient& portalClient, const QString& workspaceID, QString& message) {
+  Connection::State& session = portalClient.state();
   message.clear();
   Initialize(portalClient);
   const QString id = workspaceID.trimmed();
-  if (!portalClient.state().auth->Refresh(message)) {
-    portalClient.state().portalUnavailable = portalClient.state().auth->LastHTTPStatusCode() == 0 || portalClient.state().auth->LastHTTPStatusCode() >= 500;
+  if (!session.auth->Refresh(message)) {
+    session.portalUnavailable = session.auth->LastHTTPStatusCode() == 0 || session.auth->LastHTTPStatusCode() >= 500;
     Connection::publishUser(portalClient);
     return false;
   }
-  portalClient.state().portalUnavailable = false;
+  session.portalUnavailable = false;
   const auto workspace = listedWorkspace(portalClient, id);
   if (!workspace) {
     message = QStringLiteral("The selected workspace is no longer available.");
@@ -423,14 +425,14 @@ bool ActivateWorkspace(PortalClient& portalClient, const QString& workspaceID, Q
     message = Connection::kIncompleteAccess;
     return false;
   }
-  portalClient.state().accessValidated = true;
+  session.accessValidated = true;
   if (!RefreshContentMetadata(portalClient, id, message)) {
-    portalClient.state().accessValidated = false;
+    session.accessValidated = false;
     return false;
   }
   portalClient.portal().setSelectedWorkspaceID(id);
   // A sign-in activates its workspace here alone: its local colour bars are listed from now on.
-  if (RegisteredColorBars* colorBars = portalClient.state().colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
+  if (RegisteredColorBars* colorBars = session.colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
   SaveContentSnapshot(portalClient);
   return true;
 }
@@ -504,6 +506,7 @@ void clearWhatIsHeldOfTheWorkspace(PortalState& portal) {
 OnWorkspaceLeft::OnWorkspaceLeft(void (*clear)(PortalState&)) { workspaceClearers().push_back(clear); }
 
 void ClearWorkspaceVisibleState(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
   clearWhatIsHeldOfTheWorkspace(portalClient.portal());
   Connection::discardPendingWorkspaceSettings(portalClient);
   endSyncCycle(portalClient);
@@ -511,9 +514,9 @@ void ClearWorkspaceVisibleState(PortalClient& portalClient) {
   // The portal colour bars are the workspace's; the next one's sync lists its own. The local ones
   // stay in the store, each listed only in the account and workspace it was saved in
   // (T7NApp::FollowColorBarOwner, once the next is active).
-  if (RegisteredColorBars* colorBars = portalClient.state().colorBarList) RemoveAllRegisteredPortalColorBars(*colorBars);
+  if (RegisteredColorBars* colorBars = session.colorBarList) RemoveAllRegisteredPortalColorBars(*colorBars);
   try {
-    if (portalClient.state().workspaceViewClearer) portalClient.state().workspaceViewClearer();
+    if (session.workspaceViewClearer) session.workspaceViewClearer();
   } catch (const std::exception&) {
     // The view is left as far as it was cleared; the caller is not told.
   }
@@ -529,12 +532,13 @@ void PrepareWorkspaceVisibleState(PortalClient& portalClient) {
 }
 
 void SignOut(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
   Initialize(portalClient);
   HideInitialContentSyncNotice(portalClient);
   stopGeneralWorker(portalClient);
   RemoveAllRegisteredPortalLibraries();
   ClearWorkspaceVisibleState(portalClient);
-  portalClient.state().auth->SignOut();
+  session.auth->SignOut();
   Connection::publishUser(portalClient);
   portalClient.portal().setWorkspaces({});
   Connection::holdReplies(portalClient, {});
@@ -543,29 +547,30 @@ void SignOut(PortalClient& portalClient) {
   ClearPortalJobManifest(portalClient);
   StopHistorySearch(portalClient.portal());
   portalClient.portal().setSelectedWorkspaceID({});
-  portalClient.state().accessValidated = false;
+  session.accessValidated = false;
   portalClient.portal().setUsingOfflineCache(false);
-  portalClient.state().forceWorkspaceChoice = false;
-  portalClient.state().backgroundRefreshPending = false;
-  portalClient.state().contentSyncPending = false;
-  portalClient.state().reconciliationRequired = false;
-  portalClient.state().contentSyncPaused = portalClient.state().contextRefreshPaused = false;
+  session.forceWorkspaceChoice = false;
+  session.backgroundRefreshPending = false;
+  session.contentSyncPending = false;
+  session.reconciliationRequired = false;
+  session.contentSyncPaused = session.contextRefreshPaused = false;
   SetContentSyncStatus(portalClient, {});
   GA4::ClearAnalyticsContext();
   // Nobody is signed in: the account's local colour bars leave the list, kept in the store.
-  if (RegisteredColorBars* colorBars = portalClient.state().colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
+  if (RegisteredColorBars* colorBars = session.colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
 }
 
 void Shutdown(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
   portalClient.portal().setShuttingDown(true);
   clearWhatIsHeldOfTheWorkspace(portalClient.portal());
   HideInitialContentSyncNotice(portalClient);
-  portalClient.state().backgroundRefreshPending = false;
-  portalClient.state().contentSyncPending = false;
+  session.backgroundRefreshPending = false;
+  session.contentSyncPending = false;
   QVDAPIClient::AbortAll(false);
   awaitRenewalUnderWay(portalClient);
   QVDAPIClient::AbortAll();
-  portalClient.state().worker.clear();
+  session.worker.clear();
   StopHistorySearch(portalClient.portal());
   QVDPortalWorker::StopAll();
 }

@@ -89,9 +89,10 @@ bool managedLibrariesOfferOtherConditions() {
 
 // A new run offers every item again.
 void forgetLeftOutItems(PortalClient& portalClient) {
-  std::lock_guard guard(portalClient.state().leftOutMutex);
-  portalClient.state().leftOut.clear();
-  portalClient.state().untold.clear();
+  Connection::State& session = portalClient.state();
+  std::lock_guard guard(session.leftOutMutex);
+  session.leftOut.clear();
+  session.untold.clear();
 }
 
 // The run's left-out items: how many, and the messages of those not told yet, which count as
@@ -102,9 +103,10 @@ struct LeftOutItems {
   QStringList untold;
 };
 LeftOutItems takeLeftOutItems(PortalClient& portalClient, bool runComplete) {
-  std::lock_guard guard(portalClient.state().leftOutMutex);
-  if (runComplete) portalClient.state().told = portalClient.state().leftOut;
-  return {portalClient.state().leftOut.size(), std::exchange(portalClient.state().untold, QStringList())};
+  Connection::State& session = portalClient.state();
+  std::lock_guard guard(session.leftOutMutex);
+  if (runComplete) session.told = session.leftOut;
+  return {session.leftOut.size(), std::exchange(session.untold, QStringList())};
 }
 
 // Names the new ones to the user, once the title says how the run ended: a box per item, as a box
@@ -130,36 +132,37 @@ QString synchronizedStatus(qsizetype leftOut) {
 }
 
 void finishContentSync(PortalClient& portalClient, const QVDPortalWorker& worker) {
+  Connection::State& session = portalClient.state();
   if (!worker.Succeeded) {
     endCycle(portalClient);
     // The prefetch follows a run that went through, and its success says "Data synchronized":
     // after this one it would say so while the items left here wait.
-    portalClient.state().managedVariantPrefetchPending = false;
+    session.managedVariantPrefetchPending = false;
     const bool inUse = worker.ErrorMessage.trimmed().endsWith(QStringLiteral("after it is closed."));
-    portalClient.state().contentSyncPaused = !inUse && !worker.AccessRenewalRefused;
+    session.contentSyncPaused = !inUse && !worker.AccessRenewalRefused;
     SetContentSyncStatus(portalClient, inUse ? QStringLiteral("Data update pending") : kPaused);
     tellLeftOutItems(takeLeftOutItems(portalClient, false).untold);
     return;
   }
-  if (portalClient.state().reconciliationRequired) {
+  if (session.reconciliationRequired) {
     try {
       ReconcilePortalLibraries(portalClient);
-      portalClient.state().reconciliationRequired = false;
+      session.reconciliationRequired = false;
     } catch (const std::exception&) {
       // The files stay as they were and the next run's end tries again.
     }
   }
   // The list's portal colour bars follow a settled catalogue that changed, and the history
   // browser reloads once the manifest moved to another workspace.
-  if (TakeWorkspaceColorBarsReady() && portalClient.state().colorBarList)
-    ReconcileWorkspaceColorBars(portalClient, *portalClient.state().colorBarList, WorkspaceColorBarManifestWorkspaceID());
+  if (TakeWorkspaceColorBarsReady() && session.colorBarList)
+    ReconcileWorkspaceColorBars(portalClient, *session.colorBarList, WorkspaceColorBarManifestWorkspaceID());
   if (TakePortalHistoryChanged()) NotifyPortalHistoryChanged();
   MarkInitialContentSyncComplete(portalClient);
-  if (noticeOpen(portalClient) && portalClient.state().syncNotice.FinishProgress) portalClient.state().syncNotice.FinishProgress();
+  if (noticeOpen(portalClient) && session.syncNotice.FinishProgress) session.syncNotice.FinishProgress();
   endCycle(portalClient);
   const LeftOutItems leftOut = takeLeftOutItems(portalClient, true);
   SetContentSyncStatus(portalClient, synchronizedStatus(leftOut.count));
-  if (managedLibrariesOfferOtherConditions()) portalClient.state().managedVariantPrefetchPending = true;
+  if (managedLibrariesOfferOtherConditions()) session.managedVariantPrefetchPending = true;
   tellLeftOutItems(leftOut.untold);
 }
 
@@ -194,7 +197,8 @@ void tellManagedLibrariesRefusal(PortalClient& portalClient, const QString& refu
 }
 
 void finishContextRefresh(PortalClient& portalClient, QVDPortalWorker& worker) {
-  const auto signInRefused = portalClient.state().offlineSignInRefused;
+  Connection::State& session = portalClient.state();
+  const auto signInRefused = session.offlineSignInRefused;
   if (portalClient.portal().UsingOfflineCache() && signInRefused && !worker.Context.renewed && !Auth(portalClient).HasSavedSignIn()) {
     // The snapshot stood in for a sign-in that the portal has now refused: it stands in no longer.
     endCycle(portalClient);
@@ -202,7 +206,7 @@ void finishContextRefresh(PortalClient& portalClient, QVDPortalWorker& worker) {
     signInRefused(worker.ErrorMessage);
     return;
   }
-  if (portalClient.portal().UsingOfflineCache() && !worker.Context.renewed && !portalClient.state().backgroundRefreshPending) {
+  if (portalClient.portal().UsingOfflineCache() && !worker.Context.renewed && !session.backgroundRefreshPending) {
     // Working from the snapshot, a renewal that failed changes nothing: the snapshot stays in
     // force as it is, the history has nothing new to show, and the portal is asked again later.
     worker.Succeeded = true;
@@ -210,8 +214,8 @@ void finishContextRefresh(PortalClient& portalClient, QVDPortalWorker& worker) {
     return;
   }
   worker.Succeeded = CompleteContextRefresh(portalClient, worker.Context, worker.ErrorMessage);
-  if (portalClient.state().backgroundRefreshPending) return;
-  portalClient.state().offlineRefreshFailures = portalClient.state().answersBeforeNextRefresh = 0;
+  if (session.backgroundRefreshPending) return;
+  session.offlineRefreshFailures = session.answersBeforeNextRefresh = 0;
   if (worker.Succeeded) {
     ApplyWorkspaceSettingsToApplication(portalClient);
     NotifyPortalHistoryChanged();
@@ -222,25 +226,26 @@ void finishContextRefresh(PortalClient& portalClient, QVDPortalWorker& worker) {
   endCycle(portalClient);
   // A sync asked for meanwhile would only fail again. An outage passes by itself: the refresh
   // goes again once the portal answers; anything else asks the user to refresh access.
-  portalClient.state().contentSyncPending = false;
-  portalClient.state().contextRefreshPaused = portalClient.state().portalUnavailable && !worker.AccessRenewalRefused;
-  SetContentSyncStatus(portalClient, portalClient.state().contextRefreshPaused ? kPaused : kRefreshAccess);
+  session.contentSyncPending = false;
+  session.contextRefreshPaused = session.portalUnavailable && !worker.AccessRenewalRefused;
+  SetContentSyncStatus(portalClient, session.contextRefreshPaused ? kPaused : kRefreshAccess);
   NotifyPortalHistorySuggestionsChanged(true);
 }
 
 // Steps 7 to 11 of a general job's end: its own follow-up, then whoever waits for the slot.
 void finishGeneralJob(PortalClient& portalClient, QVDPortalWorker& worker) {
+  Connection::State& session = portalClient.state();
   if (worker.Work == WorkTypes::ContentSync) finishContentSync(portalClient, worker);
   if (worker.Work == WorkTypes::ManagedVariantPrefetch) finishPrefetch(portalClient, worker);
   // A job that could not renew the sign-in pauses the sync whatever its type.
   if (worker.AccessRenewalRefused) {
     endCycle(portalClient);
-    portalClient.state().contentSyncPaused = portalClient.state().contextRefreshPaused = false;
+    session.contentSyncPaused = session.contextRefreshPaused = false;
     SetContentSyncStatus(portalClient, kRefreshAccess);
   }
-  if (!portalClient.state().worker && portalClient.state().contentSyncPending) StartContentSync(portalClient);
+  if (!session.worker && session.contentSyncPending) StartContentSync(portalClient);
   BeginWorkspaceSettingsSave(portalClient);
-  if (!portalClient.state().worker && portalClient.state().managedVariantPrefetchPending) BeginManagedVariantPrefetch(portalClient);
+  if (!session.worker && session.managedVariantPrefetchPending) BeginManagedVariantPrefetch(portalClient);
 }
 
 }  // namespace
@@ -248,21 +253,22 @@ void finishGeneralJob(PortalClient& portalClient, QVDPortalWorker& worker) {
 // --- Starting the general worker's jobs ------------------------------------------------------
 
 void Connection::startBackgroundRefresh(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
   if (IsShuttingDown(portalClient)) return;
-  if (portalClient.state().worker) {
-    portalClient.state().backgroundRefreshPending = true;
+  if (session.worker) {
+    session.backgroundRefreshPending = true;
     return;
   }
-  portalClient.state().backgroundRefreshPending = false;
-  portalClient.state().contextRefreshPaused = false;
-  portalClient.state().portalUnavailable = false;
+  session.backgroundRefreshPending = false;
+  session.contextRefreshPaused = false;
+  session.portalUnavailable = false;
   // Made here, not on the worker: making the sign-in authority reads the preferences.
   Initialize(portalClient);
   auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh, portalClient);
   worker->Context.previousWorkspaceID = selectedID(portalClient);
   worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID(portalClient);
   SetContentSyncStatus(portalClient, kCheckingForUpdates);
-  portalClient.state().worker = worker;
+  session.worker = worker;
   worker->start();
 }
 
@@ -278,6 +284,7 @@ void BeginContentSync(PortalClient& portalClient) {
 void HoldContentSyncBack(PortalClient& portalClient, bool held) { portalClient.state().contentSyncHeldBack = held; }
 
 void StartContentSync(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
   if (IsShuttingDown(portalClient)) return;
   if (portalClient.portal().UsingOfflineCache()) {
     // Working from the snapshot nothing else asks the portal: the program counts it as away, and
@@ -285,27 +292,27 @@ void StartContentSync(PortalClient& portalClient) {
     markPortalAway(portalClient);
     return;
   }
-  if (portalClient.state().worker) {
-    portalClient.state().contentSyncPending = true;
+  if (session.worker) {
+    session.contentSyncPending = true;
     return;
   }
-  portalClient.state().contentSyncPending = false;
-  if (!portalClient.state().contentSyncCycleActive) {
-    portalClient.state().contentSyncCycleActive = true;
-    portalClient.state().contentSyncNoticeDismissed = false;
+  session.contentSyncPending = false;
+  if (!session.contentSyncCycleActive) {
+    session.contentSyncCycleActive = true;
+    session.contentSyncNoticeDismissed = false;
   }
-  portalClient.state().contentSyncCompletedUnits = 0;
-  portalClient.state().contentSyncPaused = false;
-  portalClient.state().portalUnavailable = false;
+  session.contentSyncCompletedUnits = 0;
+  session.contentSyncPaused = false;
+  session.portalUnavailable = false;
   // The run works from its own copies of the local colour bars and its own list of jobs.
   forgetLeftOutItems(portalClient);
-  if (portalClient.state().colorBarList) CaptureLocalColorBarsForSync(*portalClient.state().colorBarList);
+  if (session.colorBarList) CaptureLocalColorBarsForSync(*session.colorBarList);
   BeginPortalJobRun();
-  EstimateContentSyncWork(portalClient, portalClient.state().contentSyncEstimatedUnits, portalClient.state().contentSyncEstimatedColors,
-                          portalClient.state().contentSyncEstimatedBytes);
+  EstimateContentSyncWork(portalClient, session.contentSyncEstimatedUnits, session.contentSyncEstimatedColors,
+                          session.contentSyncEstimatedBytes);
   if (!InitialContentSyncComplete(portalClient) ||
-      ContentSyncNoticeRequired(portalClient.state().contentSyncEstimatedUnits, portalClient.state().contentSyncEstimatedColors,
-                                portalClient.state().contentSyncEstimatedBytes)) {
+      ContentSyncNoticeRequired(session.contentSyncEstimatedUnits, session.contentSyncEstimatedColors,
+                                session.contentSyncEstimatedBytes)) {
     ShowInitialContentSyncNotice(portalClient);
   }
   startGeneralWorker(portalClient, WorkTypes::ContentSync, kSynchronizingData);
@@ -325,17 +332,18 @@ bool ManagedVariantPrefetchPending(PortalClient& portalClient) { return portalCl
 // --- The pass (general worker) ----------------------------------------------------------------
 
 bool SyncNextManagedArtifact(PortalClient& portalClient, QString& message) {
+  Connection::State& session = portalClient.state();
   PortalState& portal = portalClient.portal();
   message.clear();
-  portalClient.state().contentSyncDidWork = false;
-  if (const auto& pass = portalClient.state().passForTests) return pass(message);
+  session.contentSyncDidWork = false;
+  if (const auto& pass = session.passForTests) return pass(message);
   if (!portal.Cache()) {
     message = QStringLiteral("The portal content cache is unavailable.");
     return false;
   }
   QVDAPIClient client = CreateAPIClient(portalClient);
   if (syncManagedLibraries(portalClient, client, message) || SyncNextWorkspaceLibrary(portalClient, client, message)) {
-    portalClient.state().contentSyncDidWork = true;
+    session.contentSyncDidWork = true;
     return true;
   }
   if (failed(message)) return false;
@@ -395,6 +403,7 @@ void WorkerProgress(PortalClient& portalClient, QVDPortalWorker* worker, qint64 
 }
 
 void WorkerFinished(PortalClient& portalClient, QVDPortalWorker* worker) {
+  Connection::State& session = portalClient.state();
   if (IsShuttingDown(portalClient) || !worker) return;
   // A collection of the history's values and a page of jobs decoded each free what the
   // allocator would keep for the rest of the run.
@@ -408,12 +417,12 @@ void WorkerFinished(PortalClient& portalClient, QVDPortalWorker* worker) {
     FreedMemory::returnSoon();
     return;
   }
-  if (portalClient.state().worker == worker) portalClient.state().worker.clear();
+  if (session.worker == worker) session.worker.clear();
   if (worker->Work == WorkTypes::SettingsSave) Connection::finishWorkspaceSettingsSave(*worker);
   if (worker->Work == WorkTypes::ContextRefresh) finishContextRefresh(portalClient, *worker);
   // A job may bring the session online, or confirm its workspace, without applying the settings.
   FollowWorkspaceSettingsRight(portalClient);
-  if (portalClient.state().backgroundRefreshPending) {
+  if (session.backgroundRefreshPending) {
     // The refresh takes over; its success starts the next run of the same cycle.
     Connection::startBackgroundRefresh(portalClient);
     return;
@@ -436,11 +445,12 @@ bool ContentSyncCycleActive(PortalClient& portalClient) { return portalClient.st
 void setSyncNotice(PortalClient& portalClient, SyncNotice notice) { portalClient.state().syncNotice = std::move(notice); }
 
 void ShowInitialContentSyncNotice(PortalClient& portalClient) {
-  const auto& notice = portalClient.state().syncNotice;
-  if (!MainGUI::current() || portalClient.state().contentSyncNoticeDismissed || !openNotice(portalClient)) return;
+  Connection::State& session = portalClient.state();
+  const auto& notice = session.syncNotice;
+  if (!MainGUI::current() || session.contentSyncNoticeDismissed || !openNotice(portalClient)) return;
   if (notice.BeginSynchronization)
-    notice.BeginSynchronization(portalClient.state().contentSyncEstimatedUnits, portalClient.state().contentSyncEstimatedColors,
-                                portalClient.state().contentSyncEstimatedBytes);
+    notice.BeginSynchronization(session.contentSyncEstimatedUnits, session.contentSyncEstimatedColors,
+                                session.contentSyncEstimatedBytes);
 }
 
 void HideInitialContentSyncNotice(PortalClient& portalClient) {
@@ -455,10 +465,11 @@ void DismissContentSyncNotice(PortalClient& portalClient) {
 bool ContentSyncNoticeDismissed(PortalClient& portalClient) { return portalClient.state().contentSyncNoticeDismissed; }
 
 void BeginWorkspacePreparation(PortalClient& portalClient, const QString& workspaceID) {
+  Connection::State& session = portalClient.state();
   if (InitialContentSyncComplete(portalClient, workspaceID) || !MainGUI::current()) return;
-  portalClient.state().contentSyncCycleActive = true;
-  portalClient.state().contentSyncNoticeDismissed = false;
-  if (openNotice(portalClient) && portalClient.state().syncNotice.BeginPreparation) portalClient.state().syncNotice.BeginPreparation();
+  session.contentSyncCycleActive = true;
+  session.contentSyncNoticeDismissed = false;
+  if (openNotice(portalClient) && session.syncNotice.BeginPreparation) session.syncNotice.BeginPreparation();
 }
 
 void CancelWorkspacePreparation(PortalClient& portalClient) { endCycle(portalClient); }
@@ -575,9 +586,10 @@ void PortalAnswered(PortalClient& portalClient, bool answered) {
 bool PortalIsAway(PortalClient& portalClient) { return portalClient.state().portalAway; }
 
 QString WindowTitle(PortalClient& portalClient, const QString& base) {
+  Connection::State& session = portalClient.state();
   const QString b = base.trimmed();
-  const bool held = portalClient.state().titleHold && portalClient.state().titleHold->isActive();
-  const QString s = held ? portalClient.state().heldTitleStatus : portalClient.portal().ContentSyncStatus().trimmed();
+  const bool held = session.titleHold && session.titleHold->isActive();
+  const QString s = held ? session.heldTitleStatus : portalClient.portal().ContentSyncStatus().trimmed();
   return s.isEmpty() ? b : b + QStringLiteral(" - ") + s;
 }
 

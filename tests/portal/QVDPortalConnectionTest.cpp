@@ -82,6 +82,31 @@ TEST_F(PortalTest, TheClientWorksOnThePortalStateItWasHanded) {
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 1);
   EXPECT_EQ(later.ContentSyncRequestCount(), 0);
   EXPECT_FALSE(QVDPortal::GeneralWorker(portalClient()));
+
+  // A second client, made with the later state, keeps a session of its own: nothing of the
+  // first one's sign-in, workspace access or held content.
+  QVDPortal::PortalClient second(later);
+  EXPECT_TRUE(QVDPortal::AccessValidated(portalClient()));
+  EXPECT_FALSE(QVDPortal::AccessValidated(second));
+  EXPECT_TRUE(QVDPortal::WorkspaceSettings(portalClient()).has_value());
+  EXPECT_FALSE(QVDPortal::WorkspaceSettings(second).has_value());
+  EXPECT_TRUE(QVDPortal::NeedsSignIn(second));
+  EXPECT_FALSE(QVDPortal::NeedsSignIn(portalClient()));
+}
+
+// A client let go of is told nothing more: the store's saves and the portal's answers, which it
+// listened to while it lived, reach nobody once it is gone.
+TEST_F(PortalTest, AClientLetGoOfIsToldNothingMore) {
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(refreshFinishes());
+  const qint64 asked = portalState().ContentSyncRequestCount();
+  mClient.reset();
+  T7NApp::tellSaved();
+  QVDAPIClient request(QVDPortal::Settings().baseURL, QVDPortal::Settings().publishableKey);
+  request.Get(QStringLiteral("/auth/v1/health"), message);
+  QCoreApplication::processEvents();  // the answer's news, queued for the user-interface thread
+  EXPECT_EQ(portalState().ContentSyncRequestCount(), asked);
 }
 
 TEST_F(PortalTest, ARefreshTokenLeftInThePreferencesMovesToTheCredentialStore) {
