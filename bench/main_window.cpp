@@ -17,6 +17,7 @@ namespace {
 // application object hands the program's, and taken back when the case ends.
 struct HandedPortalState {
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
   HandedPortalState() { QVDPortal::setServicesPortalState(&portal); }
   ~HandedPortalState() { QVDPortal::setServicesPortalState(nullptr); }
 };
@@ -26,7 +27,7 @@ void BM_MainWindowMake(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.historyValues, colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -38,7 +39,7 @@ void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.historyValues, colorBars, catalogue);
     window.content()->render(&image);
   }
 }

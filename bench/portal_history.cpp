@@ -21,6 +21,7 @@
 #include "BenchColourScience.h"
 #include "BenchPortalHome.h"
 #include "BenchStartedOnce.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
@@ -57,6 +58,7 @@ public:
   }
   qint64 recordBytes() const { return mLastRecordBytes; }
   QVDPortal::PortalState& portalState() { return mHome.portalState(); }
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues; }
 
 private:
   bool start(QString& message) {
@@ -80,6 +82,7 @@ private:
   }
 
   BenchPortalHome mHome;
+  QVDPortal::HistoryValuesSession mHistoryValues{mHome.portalState()};  // as the shell makes one beside its state
   qint64 mLastRecordBytes = 0;
 };
 
@@ -168,7 +171,7 @@ void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
     before = memoryMiB("VmRSS:");
     resetPeakMemory();
     state.ResumeTiming();
-    if (!QVDPortal::BeginHistorySuggestions(home.portalState(), true))
+    if (!QVDPortal::BeginHistorySuggestions(home.historyValues(), true))
       return state.SkipWithError("The collection did not start.");
     while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();

@@ -64,8 +64,9 @@ Canvas* icon(QWidget* parent, const QRect& frame) {
 
 }  // namespace
 
-MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
-    : mPortal(portal), mColorBars(colorBars), mCatalogue(catalogue) {
+MainGUI::MainGUI(QVDPortal::HistoryValuesSession& historyValues, T7NApp::ColorBarRegistry& colorBars,
+                 Tintory::Catalogue& catalogue)
+    : mHistoryValues(historyValues), mPortal(historyValues.portal()), mColorBars(colorBars), mCatalogue(catalogue) {
   setWindowTitle(QStringLiteral("Vexo Orvel"));
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
@@ -236,7 +237,7 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mPortal, mColorBars),
+  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mHistoryValues, mColorBars),
            new LibraryManager(mPortal), new ServerControl, new Configuration(mPortal)};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {

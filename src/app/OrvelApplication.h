@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "history_values/HistoryValuesSession.h"
 #include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal_state/QVDPortalState.h"
@@ -29,6 +30,7 @@ private:
   // that reads it. The pool that work which pays to split runs on comes first and goes last.
   WorkPool mWork;
   QVDPortal::PortalState mPortalState;
+  QVDPortal::HistoryValuesSession mHistoryValues{mPortalState};
   T7NApp::ColorBarRegistry mColorBars;
   QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};
   Tintory::Catalogue mCloudCatalogue;

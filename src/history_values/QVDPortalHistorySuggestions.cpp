@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/FreedMemory.h"
@@ -59,21 +60,24 @@ void registerWorker(QVDPortalWorker* worker) {
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std::optional<HistoryValues>& previous,
-                               ReloadReach reach) {
+QVDPortalWorker* newCollection(HistoryValuesSession& session, const QString& key,
+                               const std::optional<HistoryValues>& previous, ReloadReach reach) {
+  PortalState& state = session.portal();
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, state);
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = state.HistoryWorkspaceID();
   worker->HistorySuggestionEmail = state.RememberedEmail();
   worker->HistorySuggestionReach = reach;
   // The portal client runs the worker but not the collection, which is this component's.
-  worker->Job = RunHistorySuggestions;
+  worker->Job = [&session](QVDPortalWorker& running, QString& message) {
+    return RunHistorySuggestions(session, running, message);
+  };
   worker->JobProgress = [](QVDPortalWorker* progressing, const QVariantMap& update) {
     if (update.contains("suggestion_completed"))
       HistorySuggestionProgress(progressing, update.value("suggestion_completed").toLongLong(),
                                 update.value("suggestion_total").toLongLong());
   };
-  worker->JobFinished = HistorySuggestionWorkerFinished;
+  worker->JobFinished = [&session](QVDPortalWorker* finished) { HistorySuggestionWorkerFinished(session, finished); };
   if (previous) {
     worker->HistorySuggestionPrevious = previous;
     worker->HistorySuggestionPreviousUploadMarks = state.HistoryValuesUploadMarks();
@@ -82,13 +86,13 @@ QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std
 }
 
 // Asks the registered collection to stop and forgets it and the status, and the values and the
-// kept values read ahead that the state holds (none without one).
+// kept values read ahead that its sessions hold (none without one).
 void clearCollection(PortalState* state) {
   QVDPortalWorker* taken = registeredWorker();
   registerWorker(nullptr);
   if (state) state->setHistorySuggestionData(std::nullopt);
   storedStatus().clear();
-  if (state) ForgetKeptHistoryValuesAhead(*state);
+  if (state) HistoryValuesSession::forEachOf(*state, [](HistoryValuesSession& session) { ForgetKeptHistoryValuesAhead(session); });
   try {
     if (taken) taken->Stop();
   } catch (const std::exception&) {
@@ -103,7 +107,8 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 
 }  // namespace
 
-bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) {
+bool BeginHistorySuggestions(HistoryValuesSession& session, bool force, ReloadReach reach) {
+  PortalState& state = session.portal();
   QVDPortalWorker* created = nullptr;
   try {
     if (IsShuttingDown() || !state.HistorySearchReady()) return false;
@@ -116,7 +121,7 @@ bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) 
     const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    created = newCollection(state, key, current, reach);
+    created = newCollection(session, key, current, reach);
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
     if (!current) state.setHistorySuggestionData(std::nullopt);
@@ -168,7 +173,7 @@ bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   }
 }
 
-void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
+void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWorker* worker) {
   if (!worker) return;
   // What the collection read and let go of (a hundred megabytes at a hundred thousand jobs) is
   // otherwise kept by the allocator, and whatever runs next peaks on top of it.
@@ -184,7 +189,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     }
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
-      T7NApp::TakePortalHistoryValueCounts(worker->State, worker->HistorySuggestionCounts);
+      T7NApp::TakePortalHistoryValueCounts(session, worker->HistorySuggestionCounts);
       storedStatus() = loadedStatus(*values);
     } else {
       storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;

@@ -39,8 +39,10 @@
 // says otherwise.
 class AppTest : public TempFolderTest {
 protected:
-  // The program's portal state as the shell owns it: made before and let go after the window.
+  // The program's portal state as the shell owns it, and the filter values' session of it: made
+  // before and let go after the window.
   QVDPortal::PortalState portalState;
+  QVDPortal::HistoryValuesSession historyValues{portalState};
 
   void SetUp() override {
     TempFolderTest::SetUp();

@@ -40,8 +40,10 @@
 // state is set by hand through `driver()`.
 class MainGUITest : public GraphsTest {
 protected:
-  // The program's portal state as the shell owns it: made before and let go after the window.
+  // The program's portal state as the shell owns it, and the filter values' session of it: made
+  // before and let go after the window.
   QVDPortal::PortalState portalState;
+  QVDPortal::HistoryValuesSession historyValues{portalState};
 
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
@@ -76,7 +78,7 @@ protected:
 
   // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
   Shell::MainGUI& make(bool open = true) {
-    window = std::make_unique<Shell::MainGUI>(portalState, shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(historyValues, shell.colorBars, shell.catalogue);
     if (open) {
       window->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

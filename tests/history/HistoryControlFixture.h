@@ -42,7 +42,7 @@ class HistoryTest : public GraphsTest {
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
       events.append({name, parameters});
     });
-    history = std::make_unique<HistoryControl>(portal, colorBars);
+    history = std::make_unique<HistoryControl>(historyValues, colorBars);
     history->resize(1440, 801);
     history->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(history.get()));
@@ -73,8 +73,10 @@ class HistoryTest : public GraphsTest {
     QApplication::processEvents();
   }
 
-  // The browser's portal state, made before and let go after it.
+  // The browser's portal state and the filter values' session of it, made before and let go
+  // after it.
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
   T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> history;
   std::unique_ptr<T7NDictionary> preferences;
