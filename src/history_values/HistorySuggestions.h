@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 namespace QVDPortal {
 class HistoryValuesSession;

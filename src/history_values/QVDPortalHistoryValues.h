@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <QString>
 
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 class QVDPortalWorker;
 

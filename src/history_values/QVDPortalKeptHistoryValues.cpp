@@ -9,7 +9,7 @@
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalWorker.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 

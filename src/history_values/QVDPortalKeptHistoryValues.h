@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "history_values/HistorySuggestions.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 class QVDCache;
 class QVDPortalWorker;

@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "portal_state/HistoryPage.h"
-#include "portal_state/HistoryValues.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/HistoryValues.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDWorkspace.h"
 
 class CMColor;
