@@ -46,6 +46,7 @@
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
 #include "history_values/HistorySuggestions.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/CredentialStore.h"
 #include "library_store/SpotColorLibrary.h"
@@ -71,6 +72,14 @@ QVDPortal::PortalClient& benchClient() {
 
 using namespace BenchHistory;
 using Criteria = T7NApp::JobHistory::SearchCriteria;
+
+// The filter values' session of the run's portal state, made and let go with it as the shell
+// makes one beside its state.
+std::unique_ptr<QVDPortal::HistoryValuesSession> gBenchValues;
+QVDPortal::HistoryValuesSession& benchHistoryValues() {
+  if (!gBenchValues) throw RuntimeException(QStringLiteral("The benchmark's values session is made with its portal state."));
+  return *gBenchValues;
+}
 
 // The processor time of the whole process so far, every thread's, in seconds.
 double processSeconds() {
@@ -211,7 +220,7 @@ void SchemaStep(benchmark::State& state) {
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchClient(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -228,7 +237,7 @@ void PressToFirstRecord(benchmark::State& state) {
 // name with a colour (2).
 void SearchFromThisComputer(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchClient(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
   // With a colour every job holds: alone it names every job, beside the name a few.
@@ -248,7 +257,7 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchClient(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.resize(1440, 801);
   benchPortal().setUsingOfflineCache(true);
   qint64 steps = 0;
@@ -273,7 +282,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
     T7NApp::ColorBarRegistry colorBars;
-    HistoryControl history(benchClient(), colorBars);
+    HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -285,7 +294,7 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchClient(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
@@ -377,7 +386,7 @@ void OpenSearchPage(benchmark::State& state) {
   SavedJobs saved;
   OtherProgramsEdit edit;
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchClient(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
@@ -396,15 +405,15 @@ void OpenSearchPage(benchmark::State& state) {
     state.PauseTiming();
     signIn();  // the collection's start read this machine's sign-in, which the benchmark has not
     // On the collection's thread.
-    const auto counted = T7NApp::CountPortalHistoryValues(benchPortal(), values);
+    const auto counted = T7NApp::CountPortalHistoryValues(benchHistoryValues(), values);
     state.ResumeTiming();
     benchPortal().setHistorySuggestionData(values);
-    T7NApp::TakePortalHistoryValueCounts(benchPortal(), counted);
+    T7NApp::TakePortalHistoryValueCounts(benchHistoryValues(), counted);
     history.PortalHistorySuggestionsChanged(true);
     state.PauseTiming();
     QElapsedTimer counting;
     counting.start();
-    T7NApp::CountSuggestionsAhead(benchPortal()).waitForFinished();
+    T7NApp::CountSuggestionsAhead(benchHistoryValues()).waitForFinished();
     countedAhead += double(counting.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
     // The lists filled with the counts made ahead; nothing else the press started is delivered.
@@ -413,7 +422,7 @@ void OpenSearchPage(benchmark::State& state) {
   if (!benchPortal().CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
   if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
   state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
-  state.counters["colours"] = double(T7NApp::getColorUsage(benchPortal(), {}).size());
+  state.counters["colours"] = double(T7NApp::getColorUsage(benchHistoryValues(), {}).size());
   QVDPortal::ClearHistorySuggestions(benchPortal());
 }
 
@@ -728,7 +737,7 @@ private:
     while (QVDPortal::GeneralWorker(benchClient()) || QVDPortal::BackgroundRefreshPending(benchClient()))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>(benchClient(), mColorBars);
+    mBrowser = std::make_unique<HistoryControl>(benchClient(), benchHistoryValues(), mColorBars);
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -894,7 +903,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     if (found == 1) {
-      QVDPortal::ReadKeptHistoryValuesAhead(benchPortal());
+      QVDPortal::ReadKeptHistoryValuesAhead(benchHistoryValues());
       RoundTrip::turnTheLoopWhile([] { return true; }, kToTheButtonMs);
     }
     trip.takeBrowserMs();
@@ -906,7 +915,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
       RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
       // The lists are filled again when the local counts for the values, made on a worker thread
       // after the collection, arrive (their end is delivered a moment after they are at hand).
-      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(benchPortal()); },
+      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(benchHistoryValues()); },
                                   kLongestWaitMs);
       RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
       UserInterfaceSteps::instance().step([&] { history.repaint(); });
@@ -1085,7 +1094,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>(benchClient(), colorBars);
+    opened = std::make_unique<HistoryControl>(benchClient(), benchHistoryValues(), colorBars);
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());
@@ -1283,5 +1292,7 @@ int main(int argc, char** argv) {
         // The client goes before the state it was made with; its workers stop as it goes.
         gBenchClient = portal ? std::make_unique<QVDPortal::PortalClient>(*portal) : nullptr;
         SpotColorLibrary::setPortalState(portal);
+        gBenchValues.reset();
+        if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal);
       });
 }

@@ -18,6 +18,7 @@ namespace {
 // client made with it, which the window is given.
 struct HandedPortalState {
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
   QVDPortal::PortalClient client{portal};
   HandedPortalState() { QVDPortal::setServicesPortalState(&portal); }
   ~HandedPortalState() { QVDPortal::setServicesPortalState(nullptr); }
@@ -28,7 +29,7 @@ void BM_MainWindowMake(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.client, colorBars, catalogue);
+    Shell::MainGUI window(handed.client, handed.historyValues, colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -40,7 +41,7 @@ void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.client, colorBars, catalogue);
+    Shell::MainGUI window(handed.client, handed.historyValues, colorBars, catalogue);
     window.content()->render(&image);
   }
 }

@@ -21,6 +21,7 @@
 #include "BenchColourScience.h"
 #include "BenchPortalHome.h"
 #include "BenchStartedOnce.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
@@ -58,6 +59,7 @@ public:
   qint64 recordBytes() const { return mLastRecordBytes; }
   QVDPortal::PortalState& portalState() { return mHome.portalState(); }
   QVDPortal::PortalClient& portalClient() { return mHome.portalClient(); }
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues; }
 
 private:
   bool start(QString& message) {
@@ -81,6 +83,7 @@ private:
   }
 
   BenchPortalHome mHome;
+  QVDPortal::HistoryValuesSession mHistoryValues{mHome.portalState()};  // as the shell makes one beside its state
   qint64 mLastRecordBytes = 0;
 };
 
@@ -169,7 +172,7 @@ void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
     before = memoryMiB("VmRSS:");
     resetPeakMemory();
     state.ResumeTiming();
-    if (!QVDPortal::BeginHistorySuggestions(home.portalClient(), true))
+    if (!QVDPortal::BeginHistorySuggestions(home.portalClient(), home.historyValues(), true))
       return state.SkipWithError("The collection did not start.");
     while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();

@@ -65,8 +65,10 @@ Canvas* icon(QWidget* parent, const QRect& frame) {
 
 }  // namespace
 
-MainGUI::MainGUI(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
-    : mClient(client), mPortal(client.portal()), mColorBars(colorBars), mCatalogue(catalogue) {
+MainGUI::MainGUI(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues,
+                 T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
+    : mClient(client), mHistoryValues(historyValues), mPortal(client.portal()), mColorBars(colorBars),
+      mCatalogue(catalogue) {
   setWindowTitle(QStringLiteral("Vexo Orvel"));
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
@@ -239,7 +241,7 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mClient, mColorBars),
+  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mClient, mHistoryValues, mColorBars),
            new LibraryManager(mClient), new ServerControl, new Configuration(mClient)};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {

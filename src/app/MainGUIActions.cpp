@@ -230,7 +230,7 @@ void MainGUI::signOut() {
     // whole, where a title bar would cut it short.
     T7NMessageBoxConfirm box(question.title, question.text, question.choices[0], question.choices[1], true);
     box.exec();
-    return T7NMessageBoxConfirm::Confirmed() ? QVariant(0) : QVariant(1);
+    return box.confirmed() ? QVariant(0) : QVariant(1);
   };
   const QVariant answer = ModalQuestions::ask(question);
   if (answer.isNull() || answer.toInt() != 0) return;

@@ -61,7 +61,7 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinPortalLogin::Window::install(mPortalClient);
   mApp->MakeMainWindow = [this] {
-    mMainWindow = std::make_unique<Shell::MainGUI>(mPortalClient, mColorBars, mCloudCatalogue);
+    mMainWindow = std::make_unique<Shell::MainGUI>(mPortalClient, mHistoryValues, mColorBars, mCloudCatalogue);
     // A quit from the menu closes the window too, so that it lets go of the instrument.
     connect(mApp.get(), &App::exitRequested, mMainWindow.get(), &QWidget::close);
     mMainWindow->show();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "history_values/HistoryValuesSession.h"
 #include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/PortalClient.h"
@@ -30,7 +31,9 @@ private:
   // that reads it. The pool that work which pays to split runs on comes first and goes last.
   WorkPool mWork;
   QVDPortal::PortalState mPortalState;
-  // The portal client, made with the state; its workers stop before the state goes.
+  QVDPortal::HistoryValuesSession mHistoryValues{mPortalState};
+  // The portal client, made with the state; its workers, the values collection among them, stop
+  // before the session and the state go.
   QVDPortal::PortalClient mPortalClient{mPortalState};
   T7NApp::ColorBarRegistry mColorBars;
   QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};

@@ -16,6 +16,7 @@
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
+#include "history_values/HistoryValuesSession.h"
 #include "job_history/JobHistory.h"
 #include "job_results/JobExports.h"
 #include "job_results/JobResultPanel.h"
@@ -56,9 +57,11 @@ class HistoryControl : public AwareContainer {
 public:
   using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-  // The portal state is the program's, which the browser reads and searches through, and the
-  // saved colour bars a job is saved into as a new bar; both outlive the browser.
-  HistoryControl(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
+  // The portal client and the filter values' session are the program's, with the portal state the
+  // browser reads and searches through, and the saved colour bars a job is saved into as a new
+  // bar; all outlive the browser.
+  HistoryControl(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& values,
+                 T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
   ~HistoryControl() override;
 
   // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
@@ -345,7 +348,8 @@ private:
   SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
 
   QVDPortal::PortalClient& mClient;
-  QVDPortal::PortalState& mPortal;  // the client's
+  QVDPortal::HistoryValuesSession& mValues;  // the filter lists' counts and the values collection's
+  QVDPortal::PortalState& mPortal;           // the client's, and the session's
 
   // --- Paging state of the search last applied (HistoryBrowserSearch.cpp) -----------------------------
 

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/FreedMemory.h"
@@ -66,22 +67,24 @@ void registerWorker(QVDPortalWorker* worker) {
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(PortalClient& client, const QString& key, const std::optional<HistoryValues>& previous,
-                               ReloadReach reach) {
-  PortalState& state = client.portal();
+QVDPortalWorker* newCollection(PortalClient& client, HistoryValuesSession& session, const QString& key,
+                               const std::optional<HistoryValues>& previous, ReloadReach reach) {
+  PortalState& state = session.portal();
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, client);
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = state.HistoryWorkspaceID();
   worker->HistorySuggestionEmail = state.RememberedEmail();
   worker->HistorySuggestionReach = reach;
   // The portal client runs the worker but not the collection, which is this component's.
-  worker->Job = RunHistorySuggestions;
+  worker->Job = [&session](QVDPortalWorker& running, QString& message) {
+    return RunHistorySuggestions(session, running, message);
+  };
   worker->JobProgress = [](QVDPortalWorker* progressing, const QVariantMap& update) {
     if (update.contains("suggestion_completed"))
       HistorySuggestionProgress(progressing, update.value("suggestion_completed").toLongLong(),
                                 update.value("suggestion_total").toLongLong());
   };
-  worker->JobFinished = HistorySuggestionWorkerFinished;
+  worker->JobFinished = [&session](QVDPortalWorker* finished) { HistorySuggestionWorkerFinished(session, finished); };
   if (previous) {
     worker->HistorySuggestionPrevious = previous;
     worker->HistorySuggestionPreviousUploadMarks = state.HistoryValuesUploadMarks();
@@ -90,13 +93,13 @@ QVDPortalWorker* newCollection(PortalClient& client, const QString& key, const s
 }
 
 // Asks the registered collection to stop and forgets it and the status, and the values and the
-// kept values read ahead that the state holds (none without one).
+// kept values read ahead that its sessions hold (none without one).
 void clearCollection(PortalState* state) {
   QVDPortalWorker* taken = registeredWorker();
   registerWorker(nullptr);
   if (state) state->setHistorySuggestionData(std::nullopt);
   storedStatus().clear();
-  if (state) ForgetKeptHistoryValuesAhead(*state);
+  if (state) HistoryValuesSession::forEachOf(*state, [](HistoryValuesSession& session) { ForgetKeptHistoryValuesAhead(session); });
   try {
     if (taken) taken->Stop();
   } catch (const std::exception&) {
@@ -111,8 +114,8 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 
 }  // namespace
 
-bool BeginHistorySuggestions(PortalClient& client, bool force, ReloadReach reach) {
-  PortalState& state = client.portal();
+bool BeginHistorySuggestions(PortalClient& client, HistoryValuesSession& session, bool force, ReloadReach reach) {
+  PortalState& state = session.portal();
   QVDPortalWorker* created = nullptr;
   try {
     if (state.ShuttingDown() || !state.HistorySearchReady()) return false;
@@ -125,7 +128,7 @@ bool BeginHistorySuggestions(PortalClient& client, bool force, ReloadReach reach
     const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
     Initialize(client);  // here, not on the worker: making the sign-in authority reads the preferences
-    created = newCollection(client, key, current, reach);
+    created = newCollection(client, session, key, current, reach);
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
     if (!current) state.setHistorySuggestionData(std::nullopt);
@@ -177,7 +180,7 @@ bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   }
 }
 
-void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
+void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWorker* worker) {
   if (!worker) return;
   // What the collection read and let go of (a hundred megabytes at a hundred thousand jobs) is
   // otherwise kept by the allocator, and whatever runs next peaks on top of it.
@@ -193,7 +196,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     }
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
-      T7NApp::TakePortalHistoryValueCounts(worker->State, worker->HistorySuggestionCounts);
+      T7NApp::TakePortalHistoryValueCounts(session, worker->HistorySuggestionCounts);
       storedStatus() = loadedStatus(*values);
     } else {
       storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;

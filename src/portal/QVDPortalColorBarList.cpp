@@ -11,7 +11,7 @@
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 

@@ -20,7 +20,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
 

@@ -79,10 +79,13 @@ QString WorkspaceColorBarManifestWorkspaceID();
 // taken out again by identity, and the workspace they belong to. The program's is made and owned
 // by the shell, which hands it to the portal's sign-in and sync (QVDPortal::setColorBarList); a
 // test makes its own.
-class RegisteredColorBars : public ProcessState::Owned<RegisteredColorBars, ProcessState::WithoutOwner::Refused> {
+class RegisteredColorBars {
 public:
   // The list the portal colour bars are put in, which outlives this object.
   explicit RegisteredColorBars(T7NApp::ColorBarRegistry& list) : list(list) {}
+  // Handed down by reference: a copy would take out bars the other one registered.
+  RegisteredColorBars(const RegisteredColorBars&) = delete;
+  RegisteredColorBars& operator=(const RegisteredColorBars&) = delete;
 
   T7NApp::ColorBarRegistry& list;
   // The portal colour bars now in the list, and the workspace they belong to.

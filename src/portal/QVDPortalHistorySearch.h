@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "job_history/JobHistory.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 #include "portal_state/QVDPortal.h"
 
 class QVDPortalWorker;

@@ -19,7 +19,7 @@
 #include "portal/QVDPortalCreationLookup.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalUnansweredChanges.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 
 namespace QVDPortal {
 

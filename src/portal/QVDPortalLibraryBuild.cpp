@@ -20,7 +20,7 @@
 #include "platform/Leftovers.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 
 namespace QVDPortal::LibrarySync {
 

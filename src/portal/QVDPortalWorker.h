@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "portal/QVDPortalConnection.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 namespace T7NApp {
 struct PortalHistoryValueCounts;

@@ -40,9 +40,10 @@
 // says otherwise.
 class AppTest : public TempFolderTest {
 protected:
-  // The program's portal state and client as the shell owns them: made before and let go after
-  // the window.
+  // The program's portal state as the shell owns it, and the filter values' session of it: made
+  // before and let go after the window.
   QVDPortal::PortalState portalState;
+  QVDPortal::HistoryValuesSession historyValues{portalState};
   // The client of one start, made afresh with each, as each start of the program makes its own.
   QVDPortal::PortalClient& portalClient() const { return *mClient; }
   std::unique_ptr<QVDPortal::PortalClient> mClient;

@@ -17,7 +17,7 @@
 #include "colour/CMLab.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/T7NPrivacy.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/ChildProgram.h"
 #include "support/FolderRemoval.h"
 #include "ShellObjects.h"

@@ -15,7 +15,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/LibraryListDriving.h"
 
 namespace {

@@ -41,9 +41,10 @@
 // state is set by hand through `driver()`.
 class MainGUITest : public GraphsTest {
 protected:
-  // The program's portal state and client as the shell owns them: made before and let go after
-  // the window.
+  // The program's portal state as the shell owns it, and the filter values' session of it: made
+  // before and let go after the window.
   QVDPortal::PortalState portalState;
+  QVDPortal::HistoryValuesSession historyValues{portalState};
   // The client of one start, made afresh with each, as each start of the program makes its own.
   QVDPortal::PortalClient& portalClient() const { return *mClient; }
   std::unique_ptr<QVDPortal::PortalClient> mClient;
@@ -83,7 +84,7 @@ protected:
 
   // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
   Shell::MainGUI& make(bool open = true) {
-    window = std::make_unique<Shell::MainGUI>(portalClient(), shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.colorBars, shell.catalogue);
     if (open) {
       window->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

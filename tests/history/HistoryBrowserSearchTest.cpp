@@ -169,7 +169,7 @@ TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
   shown.sort();
   EXPECT_EQ(shown, (QStringList{"Brochure cover", "Folding carton 1421", "Folding carton 1422", "Label run 88"}));
 
-  HistoryControl other(portalClient, colorBars);
+  HistoryControl other(portalClient, historyValues, colorBars);
   other.filterName()->setText("nothing like this");
   press(other.applyFilterButton1());
   EXPECT_EQ(messages(), QStringList{"No results: Please refine filters and try again."});
@@ -177,7 +177,7 @@ TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
   EXPECT_EQ(history->records.size(), 4);
 
   questions.clear();
-  auto closing = std::make_unique<HistoryControl>(portalClient, colorBars);
+  auto closing = std::make_unique<HistoryControl>(portalClient, historyValues, colorBars);
   emit closing->applyFilterButton1()->Pressed();
   ASSERT_TRUE(portal.HistorySearchInProgress());
   closing.reset();
@@ -432,7 +432,7 @@ TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
   ASSERT_FALSE(me.isEmpty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    history = std::make_unique<HistoryControl>(portalClient, colorBars);
+    history = std::make_unique<HistoryControl>(portalClient, historyValues, colorBars);
     c.fill(*history);
     press(history->applyFilterButton1());
     ASSERT_TRUE(history->historyQuery);

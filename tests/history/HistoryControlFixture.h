@@ -42,7 +42,7 @@ class HistoryTest : public GraphsTest {
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
       events.append({name, parameters});
     });
-    history = std::make_unique<HistoryControl>(portalClient, colorBars);
+    history = std::make_unique<HistoryControl>(portalClient, historyValues, colorBars);
     history->resize(1440, 801);
     history->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(history.get()));
@@ -72,8 +72,10 @@ class HistoryTest : public GraphsTest {
     QApplication::processEvents();
   }
 
-  // The browser's portal state and client, made before and let go after it.
+  // The browser's portal state, the filter values' session of it and its client, made before and
+  // let go after it.
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
   QVDPortal::PortalClient portalClient{portal};
   T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> history;

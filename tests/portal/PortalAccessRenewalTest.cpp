@@ -15,6 +15,7 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
 #include "storage/StorageSettings.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -25,6 +26,10 @@ const QString kExpired = "Your saved sign-in has expired. Please enter your pass
 
 class PortalAccessRenewalTest : public PortalTest {
 protected:
+  // The filter values' session of the fixture's portal state.
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues.of(portalState()); }
+  HeldHistoryValues mHistoryValues;
+
   void SetUp() override {
     PortalTest::SetUp();
     auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
@@ -136,7 +141,7 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSearchIsRenewedOnceAndThePagePub
 TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryValueCollected) {
   mPortal->clearRequests();
   expireTokensAt("/qc-jobs/");  // the first full record after the page of 500
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), true));
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 20000));
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
   EXPECT_EQ(renewals(), 1);

@@ -15,7 +15,7 @@
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
 #include "support/PortalFixture.h"

@@ -28,6 +28,7 @@
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalJobsFixture.h"
 #include "support/SpotColorBar.h"
 #include "support/TextPrinting.h"
@@ -121,6 +122,10 @@ private:
 
 class PortalJobUploadTest : public PortalJobsTest {
 protected:
+  // The filter values' session of the fixture's portal state.
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues.of(portalState()); }
+  HeldHistoryValues mHistoryValues;
+
   // In place of the history browser: keeps the page the search returns.
   QVDPortal::HistorySearchEnd keepPage() {
     return [this](bool success, const QString&, const T7NApp::PortalPage& page) {
@@ -196,7 +201,7 @@ protected:
   QJsonArray collectValues() {
     QVDPortal::ClearHistorySuggestions(portalState());
     forgetKeptHistoryValues();
-    if (!QVDPortal::BeginHistorySuggestions(portalClient(), true) ||
+    if (!QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true) ||
         !QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000))
       return {};
     const auto data = portalState().CloudHistorySuggestionData();
@@ -584,7 +589,7 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
     // No values to take over, held or kept: the newest job's record is fetched.
     QVDPortal::ClearHistorySuggestions(portalState());
     forgetKeptHistoryValues();
-    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), true));
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 120000));
     mPortal->setRequestObserver({});
     ASSERT_TRUE(uploaded);
@@ -661,7 +666,7 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
     ASSERT_FALSE(kept.isEmpty());
     c.changeSince();
     QVDPortal::ClearHistorySuggestions(portalState());  // what a new start holds
-    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000));
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
     const auto data = portalState().CloudHistorySuggestionData();

@@ -11,7 +11,7 @@
 #include <openssl/rand.h>
 
 #include "portal/QVDPortalWorker.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/PortalFixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "model/PatchSet.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -18,6 +19,10 @@ namespace {
 // history browser.
 class PortalHistorySearchTest : public PortalTest {
 protected:
+  // The filter values' session of the fixture's portal state.
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues.of(portalState()); }
+  HeldHistoryValues mHistoryValues;
+
   void SetUp() override {
     PortalTest::SetUp();
     T7NApp::setPortalState(&portalState());
@@ -138,7 +143,7 @@ TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
 
   portalState().setUsingOfflineCache(true);
   EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalClient(), query({}), recordEnd()));
-  EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(portalClient(), true));
+  EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values are unavailable while offline.");
   portalState().setUsingOfflineCache(false);
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
