@@ -102,14 +102,26 @@ std::shared_ptr<Connection> SQLiteHelper::BuildNew(const QString& file, const QS
 }
 
 bool SQLiteHelper::buildSchema(Connection& database, qint64 version) {
+  // The file under its temporary name has no reader, and one left half-built by a crash is
+  // built again: its dozens of statements go unsynced (each synced twice, they kept a new home's
+  // start waiting most of a second on a busy disk). The version goes in last, synced, which takes
+  // the whole file to the disk before it is moved into place.
   try {
+    database.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     database.exec(kCreateVersionTable);
+  } catch (const Sqlite::SqliteException&) {
+    emit Error(SQLErrorType::CreateFailed);
+    return false;
+  }
+  if (!(CreateTables && CreateTables(database) && AddInitialData && AddInitialData(database))) return false;
+  try {
+    database.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     recordVersion(database, version);
   } catch (const Sqlite::SqliteException&) {
     emit Error(SQLErrorType::CreateFailed);
     return false;
   }
-  return CreateTables && CreateTables(database) && AddInitialData && AddInitialData(database);
+  return true;
 }
 
 std::shared_ptr<Connection> SQLiteHelper::OpenExisting(const QString& file, const QString& key, qint64 version) {
