@@ -58,8 +58,13 @@ qint64 memoryMapSize(qint64 fileBytes) {
 
 std::shared_ptr<Connection> SQLiteHelper::openConnection(const QString& file, const QString& key, Connection::OpenMode mode) {
   auto database = std::make_shared<Connection>(file, key, mode, mOrigin, mNewFilePages);
-  // One program writes at a time, through a rollback journal: no write-ahead log.
-  database->exec(QStringLiteral("PRAGMA journal_mode=DELETE;"));
+  // One program writes at a time, through a rollback journal: no write-ahead log. A file written
+  // at every save keeps its journal, emptied after each transaction: making and deleting it each
+  // time changed the folder twice and synced it once, which on a busy disk took a 24-patch save
+  // into a history of 10,000 jobs from 26-33 ms to 38-50 ms. An empty journal is no transaction
+  // to SQLite, to earlier versions of the program and to the check after an unclean end alike;
+  // a cut-off transaction's journal is played back as before.
+  database->exec(mJournalKept ? QStringLiteral("PRAGMA journal_mode=TRUNCATE;") : QStringLiteral("PRAGMA journal_mode=DELETE;"));
   return database;
 }
 
