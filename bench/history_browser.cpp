@@ -61,6 +61,14 @@
 
 namespace {
 
+// The portal client of the run, made with the run's portal state as the shell makes the
+// program's (runHistoryBenchmarks hands the state over, and takes it back).
+std::unique_ptr<QVDPortal::PortalClient> gBenchClient;
+QVDPortal::PortalClient& benchClient() {
+  if (!gBenchClient) throw RuntimeException(QStringLiteral("The benchmark's portal client is made with its state."));
+  return *gBenchClient;
+}
+
 using namespace BenchHistory;
 using Criteria = T7NApp::JobHistory::SearchCriteria;
 
@@ -203,7 +211,7 @@ void SchemaStep(benchmark::State& state) {
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -220,7 +228,7 @@ void PressToFirstRecord(benchmark::State& state) {
 // name with a colour (2).
 void SearchFromThisComputer(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
   // With a colour every job holds: alone it names every job, beside the name a few.
@@ -240,7 +248,7 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), colorBars);
   history.resize(1440, 801);
   benchPortal().setUsingOfflineCache(true);
   qint64 steps = 0;
@@ -265,7 +273,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
     T7NApp::ColorBarRegistry colorBars;
-    HistoryControl history(benchPortal(), colorBars);
+    HistoryControl history(benchClient(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -277,7 +285,7 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
@@ -369,14 +377,14 @@ void OpenSearchPage(benchmark::State& state) {
   SavedJobs saved;
   OtherProgramsEdit edit;
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
   double countedAhead = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QVDPortal::ClearHistorySuggestions();  // the collection the last press started
+    QVDPortal::ClearHistorySuggestions(benchPortal());  // the collection the last press started
     history.PagePanel2()->setCurrentIndex(0);
     if (state.range(1) == 1 && !saved.save()) return state.SkipWithError("the job was not saved");
     if (state.range(1) == 2) edit.next();
@@ -406,7 +414,7 @@ void OpenSearchPage(benchmark::State& state) {
   if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
   state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
   state.counters["colours"] = double(T7NApp::getColorUsage(benchPortal(), {}).size());
-  QVDPortal::ClearHistorySuggestions();
+  QVDPortal::ClearHistorySuggestions(benchPortal());
 }
 
 // A figure of a program's status file in MB: VmRSS (all the program holds now), RssAnon (its own
@@ -658,8 +666,8 @@ public:
     QVDPortal::BeginPortalJobRun();
     Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
     while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
-      if (!QVDPortal::SyncNextManagedArtifact(benchPortal(), message)) return false;
-      if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
+      if (!QVDPortal::SyncNextManagedArtifact(benchClient(), message)) return false;
+      if (!QVDPortal::ContentSyncPassDidWork(benchClient())) return fail(message, "The sync found no job to upload.");
     }
     return true;
   }
@@ -667,7 +675,7 @@ public:
   // The content sync started as the program starts it, uploading the history's jobs the portal
   // does not hold until the run ends, which stops it with every other worker.
   void startUploading() {
-    if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync();
+    if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync(benchClient());
   }
   // The same on the history as on this computer only (takeUploadNotesAway), for the rest of the
   // run: the sync started again once the portal's worker is free (as a refresh of the portal's
@@ -678,17 +686,17 @@ public:
     takeUploadNotesAway();
     startCaseAfterPreparing("The history's notes of its jobs on the portal taken away");
     mUploading = true;
-    turnTheLoopWhile([] { return QVDPortal::GeneralWorker() != nullptr; }, kLongestWaitMs);
+    turnTheLoopWhile([] { return QVDPortal::GeneralWorker(benchClient()) != nullptr; }, kLongestWaitMs);
     QElapsedTimer timer;
     timer.start();
-    QVDPortal::StartContentSync();
+    QVDPortal::StartContentSync(benchClient());
     return mThisComputerOnlyStartMs = double(timer.nsecsElapsed()) / 1e6;
   }
   // The sync and the stand-in stopped, the stand-in's memory told first. The browser goes while
   // the application it was made in still stands: the set-up itself outlives it.
   void stop() {
     mBrowser.reset();
-    if (std::exchange(mUploading, false)) QVDPortal::Shutdown();
+    if (std::exchange(mUploading, false)) QVDPortal::Shutdown(benchClient());
     putUploadNotesBack();  // the sync stopped, so that it notes no job after them
     if (mPortal.state() == QProcess::NotRunning) return;
     std::fprintf(stderr, "The stand-in portal, its own program: resident memory %.1f MB\n",
@@ -711,16 +719,16 @@ private:
     }
     if (!startPortal()) return fail(message, "The stand-in portal could not start.");
     // The backlog case starts the sync itself; until then the history's jobs stay where they are.
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(benchClient(), true);
     std::optional<QJsonObject> signInReply, workspacesReply;
     if (!QVDPortal::RequestSignIn(kEmail, QString::fromLatin1(kPassword), signInReply,
                                   workspacesReply, message) ||
-        !QVDPortal::CompleteSignIn(kEmail, signInReply, workspacesReply, message))
+        !QVDPortal::CompleteSignIn(benchClient(), kEmail, signInReply, workspacesReply, message))
       return false;
-    while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
+    while (QVDPortal::GeneralWorker(benchClient()) || QVDPortal::BackgroundRefreshPending(benchClient()))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>(benchPortal(), mColorBars);
+    mBrowser = std::make_unique<HistoryControl>(benchClient(), mColorBars);
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -819,7 +827,7 @@ void SearchThroughThePortal(benchmark::State& state) {
   const bool uploading = state.range(1);
   if (state.range(1) == 2) state.counters["sync start ms"] = trip.uploadFromThisComputerOnly();
   else if (uploading) trip.startUploading();
-  const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
+  const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits(benchClient());
   trip.takeBrowserMs();
   trip.takeReloads();
   double browserMs = 0, slowestBrowserMs = 0;
@@ -846,7 +854,7 @@ void SearchThroughThePortal(benchmark::State& state) {
   state.counters["longest step ms"] = trip.takeLongestStepMs();
   state.counters["records"] = double(history.records.size());
   if (!uploading) return;
-  state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits() - uploadedBefore);
+  state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits(benchClient()) - uploadedBefore);
   state.counters["reloads"] = double(trip.takeReloads());
 }
 
@@ -885,7 +893,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
   qint64 progress = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (found < 2) QVDPortal::ClearHistorySuggestions();
+    if (found < 2) QVDPortal::ClearHistorySuggestions(benchPortal());
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     if (found == 1) {
@@ -943,7 +951,7 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
     bool keptForgotten = true;
     trip.timeEveryStep([&] {
       if (!QVDPortal::HistorySuggestionsInProgress()) {
-        QVDPortal::ClearHistorySuggestions();
+        QVDPortal::ClearHistorySuggestions(benchPortal());
         keptForgotten = forgetKeptHistoryValues();
         history.PagePanel2()->setCurrentIndex(0);
         UserInterfaceSteps::instance().step([&] { emit history.ModifyFIlterButton()->Pressed(); });
@@ -973,7 +981,7 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
   state.counters["during"] = double(during);
   state.counters["collections"] = double(collections);
   // The next case finds no collection of this one's on its way.
-  QVDPortal::ClearHistorySuggestions();
+  QVDPortal::ClearHistorySuggestions(benchPortal());
 }
 
 // The press of the search button through the round trip up to its first record drawn, for the
@@ -1080,7 +1088,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>(benchPortal(), colorBars);
+    opened = std::make_unique<HistoryControl>(benchClient(), colorBars);
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());
@@ -1275,7 +1283,8 @@ int main(int argc, char** argv) {
         startCaseAfterPreparing("The history opened (and put on the stand-in's data when asked)");
       },
       [](QVDPortal::PortalState* portal) {
-        QVDPortal::setPortalState(portal);
+        // The client goes before the state it was made with; its workers stop as it goes.
+        gBenchClient = portal ? std::make_unique<QVDPortal::PortalClient>(*portal) : nullptr;
         SpotColorLibrary::setPortalState(portal);
       });
 }

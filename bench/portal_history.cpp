@@ -57,6 +57,7 @@ public:
   }
   qint64 recordBytes() const { return mLastRecordBytes; }
   QVDPortal::PortalState& portalState() { return mHome.portalState(); }
+  QVDPortal::PortalClient& portalClient() { return mHome.portalClient(); }
 
 private:
   bool start(QString& message) {
@@ -64,9 +65,9 @@ private:
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(mHome.path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     if (!T7NApp::history()) return benchFail(message, "The history could not be opened.");
-    while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
+    while (QVDPortal::GeneralWorker(mHome.portalClient()) || QVDPortal::BackgroundRefreshPending(mHome.portalClient()))
       QGuiApplication::processEvents(QEventLoop::AllEvents, 5);
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(mHome.portalClient(), true);
     return true;
   }
 
@@ -117,7 +118,7 @@ void SearchAPageOfTheLargestRecords(benchmark::State& state) {
     resetPeakMemory();
     state.ResumeTiming();
     T7NApp::HistoryQuery query{{.comment = comment}, home.portalState().HistoryWorkspaceID(), 0, QVDPortal::kHistoryPageSize};
-    const auto page = QVDPortal::RunHistorySearch(home.portalState(), query, message);
+    const auto page = QVDPortal::RunHistorySearch(home.portalClient(), query, message);
     if (!page) return state.SkipWithError(qPrintable("the search failed: " + message));
     state.PauseTiming();
     peak = memoryMiB("VmHWM:");
@@ -163,12 +164,12 @@ void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
   double before = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QVDPortal::ClearHistorySuggestions();
+    QVDPortal::ClearHistorySuggestions(home.portalState());
     malloc_trim(0);
     before = memoryMiB("VmRSS:");
     resetPeakMemory();
     state.ResumeTiming();
-    if (!QVDPortal::BeginHistorySuggestions(home.portalState(), true))
+    if (!QVDPortal::BeginHistorySuggestions(home.portalClient(), true))
       return state.SkipWithError("The collection did not start.");
     while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();

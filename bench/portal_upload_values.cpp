@@ -25,6 +25,7 @@ class ValuesPortal {
 public:
   bool start(QString& message) { return mHome.start(message) && addCachedJobs(mHome.demo(), message); }
   QVDPortal::PortalState& portalState() { return mHome.portalState(); }
+  QVDPortal::PortalClient& portalClient() { return mHome.portalClient(); }
 
 private:
   bool addCachedJobs(const PortalStandIn::Demo& demo, QString& message) {
@@ -54,9 +55,10 @@ private:
 };
 
 // One whole collection from nothing held: started, its pages served, ended.
-bool collectValues(QVDPortal::PortalState& portal, QString& message) {
-  QVDPortal::ClearHistorySuggestions();
-  if (!QVDPortal::BeginHistorySuggestions(portal, false)) return benchFail(message, "The collection did not start.");
+bool collectValues(QVDPortal::PortalClient& client, QString& message) {
+  QVDPortal::PortalState& portal = client.portal();
+  QVDPortal::ClearHistorySuggestions(portal);
+  if (!QVDPortal::BeginHistorySuggestions(client, false)) return benchFail(message, "The collection did not start.");
   while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const auto values = portal.CloudHistoryValues();
   if (!values || values->jobCount() != kPortalJobs + 4) {
@@ -71,7 +73,7 @@ void BM_CollectValuesOf5000CachedPortalJobs(benchmark::State& state) {
   QString message;
   if (!portal.start(message)) return state.SkipWithError(qPrintable(message));
   for (auto _ : state) {
-    if (!collectValues(portal.portalState(), message)) return state.SkipWithError(qPrintable(message));
+    if (!collectValues(portal.portalClient(), message)) return state.SkipWithError(qPrintable(message));
   }
   state.counters["jobs"] = kPortalJobs + 4;
 }

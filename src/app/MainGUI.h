@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "instruments/T7NDeviceNotifier.h"
+#include "portal/PortalClient.h"
 #include "portal_state/QVDPortal.h"
 
 class AwareContainer;
@@ -74,7 +75,7 @@ public:
   // The portal state is the program's, handed to the panels that read it; the saved colour bars
   // its panels list and store into, and the cloud catalogue the colour-bar builder loads. All are
   // made by the shell before the window and let go after it.
-  MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
+  MainGUI(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
   ~MainGUI() override;
 
   // The main window once it has opened; nullptr before.
@@ -214,7 +215,8 @@ protected:
   bool event(QEvent* event) override;
 
 private:
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::PortalState& mPortal;  // the client's
   T7NApp::ColorBarRegistry& mColorBars;
   Tintory::Catalogue& mCatalogue;
   bool mMigrationRunning = false;

@@ -2,8 +2,8 @@
 
 #include "model/PatchSet.h"
 
-HistoryControl::HistoryControl(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, QWidget* parent)
-    : AwareContainer(parent), mPortal(portal), mColorBars(colorBars) {
+HistoryControl::HistoryControl(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars, QWidget* parent)
+    : AwareContainer(parent), mClient(client), mPortal(client.portal()), mColorBars(colorBars) {
   _Layout();
   CreateControls();
   AddMenuHandlers();

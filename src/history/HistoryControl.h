@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "portal/PortalClient.h"
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
@@ -57,7 +58,7 @@ public:
 
   // The portal state is the program's, which the browser reads and searches through, and the
   // saved colour bars a job is saved into as a new bar; both outlive the browser.
-  HistoryControl(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
+  HistoryControl(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
   ~HistoryControl() override;
 
   // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
@@ -343,7 +344,8 @@ private:
   PagePanel* PagePanel1() const { return mPagePanel1; }
   SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
 
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::PortalState& mPortal;  // the client's
 
   // --- Paging state of the search last applied (HistoryBrowserSearch.cpp) -----------------------------
 

@@ -132,7 +132,7 @@ void HistoryControl::CreatorFilter_SelectionChanged() {
 // --- Filter suggestions -------------------------------------------------------------------------
 
 void HistoryControl::LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach) {
-  QVDPortal::BeginHistorySuggestions(mPortal, force, reach);
+  QVDPortal::BeginHistorySuggestions(mClient, force, reach);
   if (QVDPortal::HistorySuggestionsInProgress()) T7NApp::ListSuggestionCapturesAhead(mPortal);
   PortalHistorySuggestionsChanged(true);
 }

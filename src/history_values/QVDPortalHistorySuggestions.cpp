@@ -2,6 +2,7 @@
 // end. The collection itself runs in QVDPortalHistoryValues.cpp.
 
 #include <QJsonArray>
+#include <QPointer>
 #include <algorithm>
 #include <atomic>
 
@@ -11,7 +12,6 @@
 #include "platform/FreedMemory.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
-#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
 
@@ -50,18 +50,26 @@ std::atomic<const QVDPortalWorker*>& registeredIdentity() {
   return identity;
 }
 
-QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
+// The collection under way, if any: one at a time, whichever client started it (user-interface
+// thread only). Each worker stops with its client, which forgets it as it leaves the workspace.
+QPointer<QVDPortalWorker>& registered() {
+  static QPointer<QVDPortalWorker> worker;
+  return worker;
+}
+
+QVDPortalWorker* registeredWorker() { return registered(); }
 
 void registerWorker(QVDPortalWorker* worker) {
-  Connection::state().historySuggestionWorker = worker;
+  registered() = worker;
   registeredIdentity() = worker;
 }
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std::optional<HistoryValues>& previous,
+QVDPortalWorker* newCollection(PortalClient& client, const QString& key, const std::optional<HistoryValues>& previous,
                                ReloadReach reach) {
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, state);
+  PortalState& state = client.portal();
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, client);
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = state.HistoryWorkspaceID();
   worker->HistorySuggestionEmail = state.RememberedEmail();
@@ -103,10 +111,11 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 
 }  // namespace
 
-bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) {
+bool BeginHistorySuggestions(PortalClient& client, bool force, ReloadReach reach) {
+  PortalState& state = client.portal();
   QVDPortalWorker* created = nullptr;
   try {
-    if (IsShuttingDown() || !state.HistorySearchReady()) return false;
+    if (state.ShuttingDown() || !state.HistorySearchReady()) return false;
     const QString key = state.HistorySuggestionAccessKey();
     if (key.isEmpty()) return false;
     if (QVDPortalWorker* running = registeredWorker()) {
@@ -115,8 +124,8 @@ bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) 
     }
     const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
-    Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    created = newCollection(state, key, current, reach);
+    Initialize(client);  // here, not on the worker: making the sign-in authority reads the preferences
+    created = newCollection(client, key, current, reach);
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
     if (!current) state.setHistorySuggestionData(std::nullopt);
@@ -140,12 +149,12 @@ QString HistorySuggestionStatus(PortalState& state) {
   return state.HistorySearchReady() ? storedStatus() : kOfflineValues;
 }
 
-void ClearHistorySuggestions() { clearCollection(&Connection::portal()); }
+void ClearHistorySuggestions(PortalState& state) { clearCollection(&state); }
 
 namespace {
-// Every test starts with a reset, whether it handed the portal client a state or not: only one
-// handed over holds values to forget, a state made afresh holds none.
-void clearWithTheProcess() { clearCollection(Connection::state().portal.load()); }
+// Every test starts with a reset: the collection and the status go; the values are the state's,
+// and a state made afresh holds none.
+void clearWithTheProcess() { clearCollection(nullptr); }
 }  // namespace
 const ProcessState::OnReset kResetWithTheProcess(&clearWithTheProcess, ProcessState::Stage::StopWork);
 // The values are the workspace's and the account's: another's must never show them.
@@ -159,7 +168,7 @@ void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64
 
 bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   try {
-    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
+    if (!worker || worker->State.ShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
       return false;
     const QString key = worker->State.HistorySuggestionAccessKey();
     return !key.isEmpty() && worker->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0;

@@ -50,7 +50,7 @@ const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid hi
 class Collection {
 public:
   Collection(QVDPortalWorker& worker, KeptValues& kept)
-      : mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(worker.State.Cache()), mClient(CreateAPIClient()),
+      : mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(worker.State.Cache()), mClient(CreateAPIClient(worker.Client)),
         mPageClient(mClient), mKept(kept) {
     mProgressTold.start();
   }

@@ -14,19 +14,20 @@ class QVDPortalWorker;
 // HistorySuggestionRequestIsCurrent is for the user-interface thread.
 namespace QVDPortal {
 
+class PortalClient;
 class PortalState;
 
 // Starts collecting the values of every job of the history workspace on a worker of its own:
 // true when current values exist (and force is false) or a collection for the current access key
 // runs or was started; false when nothing was started. A forced reload keeps the values held on
 // show until it ends, and reads as far as the reach says.
-bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach = ReloadReach::EveryPage);
+bool BeginHistorySuggestions(PortalClient& client, bool force, ReloadReach reach = ReloadReach::EveryPage);
 bool HistorySuggestionsInProgress();
 // The status line: the stored text while search is ready, else the offline text.
 QString HistorySuggestionStatus(PortalState& state);
 // Forgets the values, the status and the collection (which is asked to stop), and the kept values
-// read ahead, of the portal state the client was handed (Connection::portal).
-void ClearHistorySuggestions();
+// read ahead, of the state.
+void ClearHistorySuggestions(PortalState& state);
 // Reads the values an earlier run kept for the account and the history workspace on a worker
 // thread, and counts them, for the first collection to take: the history browser opens its search
 // page next. Nothing is read while values are held or collected. User-interface thread; the

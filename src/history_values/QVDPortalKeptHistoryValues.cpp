@@ -146,7 +146,7 @@ using ValuesKept::NotedOnPortal;
 
 QFuture<void> ReadKeptHistoryValuesAhead(PortalState& state) {
   try {
-    if (IsShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
+    if (state.ShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
         HistorySuggestionsInProgress() || state.CloudHistoryValues())
       return QtFuture::makeReadyFuture();
     const std::shared_ptr<QVDCache> cache = state.Cache();

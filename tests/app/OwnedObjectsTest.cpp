@@ -145,19 +145,13 @@ TEST_F(OwnedObjects, EachIsMadeChangedDroppedAndMadeAgainAsNew) {
   }
 }
 
-// The services the shell hands the portal state to read only the one handed over: one used before
-// it was handed one, or after it was taken back, stops the program naming what it was not handed
-// rather than reading a state nobody owns.
-TEST(OwnedObjectsDeathTest, TheServicesRefuseToWorkWithoutTheStateTheyAreHanded) {
+// The store the shell hands the portal state to reads only the one handed over: used before it was
+// handed one, it stops the program naming what it was not handed rather than reading a state
+// nobody owns. (The portal client cannot be made without its state.)
+TEST(OwnedObjectsDeathTest, TheStoreRefusesToWorkWithoutTheStateItIsHanded) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(QVDPortal::PortalState::current(), "PortalState was used without an owner");
-  EXPECT_DEATH(QVDPortal::IsShuttingDown(), "The portal client was used without being handed the portal state");
   EXPECT_DEATH(T7NApp::setHistory(nullptr), "The job store was used without being handed the portal state");
-  QVDPortal::PortalState owned;
-  QVDPortal::setPortalState(&owned);
-  EXPECT_FALSE(QVDPortal::IsShuttingDown());
-  QVDPortal::setPortalState(nullptr);
-  EXPECT_DEATH(QVDPortal::IsShuttingDown(), "without being handed");
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ T7NApp::PatchSetPtr job(const QString& name) {
 
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
   QVDPortal::PortalState portal;
+  QVDPortal::PortalClient client(portal);
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(portal, colorBars);
+  HistoryControl history(client, colorBars);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 
   const QList<T7NApp::PatchSetPtr> jobs{job("Monday"), job("Tuesday")};

@@ -24,7 +24,6 @@ class PortalHistoryValuesTest : public PortalTest {
 protected:
   void SetUp() override {
     PortalTest::SetUp();
-    QVDPortal::setPortalState(&portalState());
     T7NApp::setPortalState(&portalState());
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
@@ -36,13 +35,12 @@ protected:
   void TearDown() override {
     PortalTest::TearDown();  // the workers stop before the state is taken back
     T7NApp::setPortalState(nullptr);
-    QVDPortal::setPortalState(nullptr);
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.
   bool collect(bool force = true, QVDPortal::ReloadReach reach = QVDPortal::ReloadReach::EveryPage) {
     mStatuses.clear();
-    if (!QVDPortal::BeginHistorySuggestions(portalState(), force, reach)) return false;
+    if (!QVDPortal::BeginHistorySuggestions(portalClient(), force, reach)) return false;
     return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000);
   }
   QStringList requested(const QString& part) const {
@@ -125,7 +123,7 @@ TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedW
             (QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Press 2"}}, QJsonObject{{"key", "Operator"}, {"value", "Demo"}}}));
 
   mPortal->clearRequests();
-  EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), false)) << "current values";
+  EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), false)) << "current values";
   EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress());
   EXPECT_TRUE(mPortal->requests().isEmpty());
 
@@ -311,7 +309,7 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       const QJsonArray collected = values();
       const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage(portalState(), {});
       const QJsonObject held = *portalState().CloudHistorySuggestionData();
-      QVDPortal::ClearHistorySuggestions();  // what a new start holds
+      QVDPortal::ClearHistorySuggestions(portalState());  // what a new start holds
       if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead(portalState()).waitForFinished();
       c.change(held);
       mPortal->clearRequests();
@@ -409,8 +407,8 @@ TEST_F(PortalHistoryValuesTest, ValuesOfAnotherWorkspaceOrAStaleCollectionAreNev
   EXPECT_FALSE(portalState().CloudHistorySuggestionData());
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
-  QVDPortal::ClearWorkspaceVisibleState();
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), true));
+  QVDPortal::ClearWorkspaceVisibleState(portalClient());
   EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress()) << "a workspace change forgets the collection";
   QTest::qWait(300);
   EXPECT_FALSE(portalState().CloudHistorySuggestionData());
@@ -426,10 +424,10 @@ TEST_F(PortalHistoryValuesTest, ACollectionStoppedOnItsWayHandsBackWhatItRead) {
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (!cleared && request.path.contains("/qc-jobs?")) {
       cleared = true;
-      QVDPortal::ClearHistorySuggestions();
+      QVDPortal::ClearHistorySuggestions(portalState());
     }
   });
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), true));
   EXPECT_TRUE(QTest::qWaitFor([&] { return FreedMemory::returnedNow() > before; }, 10000));
   mPortal->setRequestObserver({});
   EXPECT_TRUE(cleared);
