@@ -764,7 +764,10 @@ private:
     QStringList lines;
     QElapsedTimer waited;
     waited.start();
-    while (lines.size() < 3 && waited.elapsed() < kLongestWaitMs && mPortal.waitForReadyRead(1000)) {
+    // Waited for up to the longest wait while it runs: on a busy machine its first line, after it
+    // opened its data, took longer than a second of silence, on which the wait gave up.
+    while (lines.size() < 3 && waited.elapsed() < kLongestWaitMs && mPortal.state() != QProcess::NotRunning) {
+      mPortal.waitForReadyRead(250);
       while (mPortal.canReadLine()) lines << QString::fromUtf8(mPortal.readLine()).trimmed();
     }
     if (lines.size() < 3) return false;

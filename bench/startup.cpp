@@ -1,7 +1,8 @@
 // Start-up to the first window, and the two keyed database opens one after another against both
 // at once, as start-up runs them. Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -86,14 +87,18 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
       std::unique_ptr<App> app;
       worst.time([&] {
         app = EarlyStartup(client, colorBars, portalColorBars, work);
+        // Waited for in an event loop that sleeps until something happens, as the program's does:
+        // turning it without pause took a core from the start-up's own threads on a busy machine.
+        QEventLoop waiting;
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();
+          waiting.quit();
           return window.get();
         };
         app->Event_Opening();
-        const QDeadlineTimer deadline(30000);
-        while (!window && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QTimer::singleShot(30000, &waiting, &QEventLoop::quit);
+        if (!window) waiting.exec();
       });
       state.PauseTiming();
       app->quit(0);
