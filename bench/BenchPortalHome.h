@@ -21,19 +21,13 @@ inline bool benchFail(QString& message, const char* text) {
 }
 
 // The stand-in portal on loopback with the demo account signed in, and every folder of the
-// program in a temporary home with preferences of its own. The home owns the portal state the
-// portal client fills and the store reads, as the program's shell does: handed to both while the
-// home lives.
+// program in a temporary home with preferences of its own. The home owns the portal state and the
+// portal client made with it, as the program's shell does; the store is handed the state while
+// the home lives.
 class BenchPortalHome {
 public:
-  BenchPortalHome() {
-    QVDPortal::setPortalState(&mPortalState);
-    T7NApp::setPortalState(&mPortalState);
-  }
-  ~BenchPortalHome() {
-    T7NApp::setPortalState(nullptr);
-    QVDPortal::setPortalState(nullptr);
-  }
+  BenchPortalHome() { T7NApp::setPortalState(&mPortalState); }
+  ~BenchPortalHome() { T7NApp::setPortalState(nullptr); }
   BenchPortalHome(const BenchPortalHome&) = delete;
   BenchPortalHome& operator=(const BenchPortalHome&) = delete;
 
@@ -53,11 +47,12 @@ public:
     std::optional<QJsonObject> signInReply, workspacesReply;
     return QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                     workspacesReply, message) &&
-           QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+           QVDPortal::CompleteSignIn(mClient, PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
   }
 
   PortalStandIn& portal() { return *mPortal; }
   QVDPortal::PortalState& portalState() { return mPortalState; }
+  QVDPortal::PortalClient& portalClient() { return mClient; }
   const PortalStandIn::Demo& demo() const { return mDemo; }
   QString path(const QString& name) const { return QDir(mRoot.path()).filePath(name); }
 
@@ -67,4 +62,6 @@ private:
   std::unique_ptr<PortalStandIn> mPortal;
   std::unique_ptr<T7NDictionary> mPreferences;
   PortalStandIn::Demo mDemo;
+  // Made last, let go first: its workers stop before the home they write in goes.
+  QVDPortal::PortalClient mClient{mPortalState};
 };

@@ -13,10 +13,13 @@
 
 namespace {
 
-// A portal state (nobody signed in) handed to the services the window's panels reach, as the
-// application object hands the program's, and taken back when the case ends.
+// A portal state (nobody signed in) handed to the stores the window's panels reach, as the
+// application object hands the program's, and taken back when the case ends; and the portal
+// client made with it, which the window is given.
 struct HandedPortalState {
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
+  QVDPortal::PortalClient client{portal};
   HandedPortalState() { QVDPortal::setServicesPortalState(&portal); }
   ~HandedPortalState() { QVDPortal::setServicesPortalState(nullptr); }
 };
@@ -26,7 +29,7 @@ void BM_MainWindowMake(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.client, handed.historyValues, colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -38,7 +41,7 @@ void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.client, handed.historyValues, colorBars, catalogue);
     window.content()->render(&image);
   }
 }

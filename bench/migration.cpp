@@ -6,7 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include "portal/PortalClient.h"
 #include "portal/QVDMigrationInventory.h"
+#include "portal_state/QVDPortal.h"
 #include "support/LegacyData.h"
 #include "storage/T7NApp.h"
 
@@ -39,8 +41,10 @@ private:
 void BM_InventoryFirstScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
   const T7NApp::ColorBarRegistry colorBars;
+  QVDPortal::PortalState portal;  // nobody signed in
+  QVDPortal::PortalClient client(portal);
   for (auto _ : state) {
-    QVDMigrationInventory inventory;
+    QVDMigrationInventory inventory(client);
     inventory.Refresh(colorBars);
     if (inventory.LocalLibraryCount != kLibraries) return state.SkipWithError("Not every library was listed.");
   }
@@ -50,7 +54,9 @@ BENCHMARK(BM_InventoryFirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_InventoryUnchangedScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
   const T7NApp::ColorBarRegistry colorBars;
-  QVDMigrationInventory inventory;
+  QVDPortal::PortalState portal;  // nobody signed in
+  QVDPortal::PortalClient client(portal);
+  QVDMigrationInventory inventory(client);
   inventory.Refresh(colorBars);
   for (auto _ : state) {
     inventory.Refresh(colorBars);

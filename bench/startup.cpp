@@ -66,9 +66,10 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state, as the shell owns it; the stores read it before and after the
-    // application object, which hands them the same while it lives.
+    // Each start's own portal state and client, as the shell owns them; the stores read the state
+    // before and after the application object, which hands them the same while it lives.
     QVDPortal::PortalState portal;
+    QVDPortal::PortalClient client(portal);
     SpotColorLibrary::setPortalState(&portal);
     T7NApp::setPortalState(&portal);
     portal.setSignedInUser("user-1", "user@example.com");
@@ -84,7 +85,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
       QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup(portal, colorBars, portalColorBars, work);
+        app = EarlyStartup(client, colorBars, portalColorBars, work);
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();

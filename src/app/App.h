@@ -26,6 +26,7 @@ class ColorBarRegistry;
 struct HistoryRecovery;
 }
 namespace QVDPortal {
+class PortalClient;
 class PortalState;
 class RegisteredColorBars;
 }
@@ -46,7 +47,7 @@ public:
   // lists, and the portal's colour bars in them, which the portal's sign-in and sync keep from
   // the application's making to its end, and the pool that the work which pays to split runs
   // on, handed to that work from the making to the end; all outlive it.
-  App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
+  App(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars,
       QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
   ~App() override;
 
@@ -63,7 +64,7 @@ public:
   // MainWindowTitle, and retitled whenever the portal's sync status changes.
   std::function<QWidget*()> MakeMainWindow;
   // "Vexo Orvel 2 (2026.11.13)", followed by " - " and the portal's sync status when there is one.
-  static QString MainWindowTitle();
+  static QString MainWindowTitle(QVDPortal::PortalClient& client);
 
   // The start-up sequence.
   void Event_Opening();
@@ -96,7 +97,8 @@ signals:
 private:
   class DatabaseOpening;
 
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::PortalState& mPortal;  // the client's
   T7NApp::ColorBarRegistry& mColorBars;
 
   bool runStep(const QString& what, const std::function<void()>& step);
@@ -125,7 +127,7 @@ private:
                      std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse);
   void showMainWindow();
   void signInAgain(const QString& message);
-  static void listCachedPortalLibraries();
+  void listCachedPortalLibraries();
   void titleMainWindow(QWidget* window);
   void fail(const QString& what, const QString& reason);
 

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "history_values/HistoryValuesSession.h"
 #include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
+#include "portal/PortalClient.h"
 #include "portal_state/QVDPortalState.h"
 #include "storage/T7NApp.h"
 
@@ -29,6 +31,10 @@ private:
   // that reads it. The pool that work which pays to split runs on comes first and goes last.
   WorkPool mWork;
   QVDPortal::PortalState mPortalState;
+  QVDPortal::HistoryValuesSession mHistoryValues{mPortalState};
+  // The portal client, made with the state; its workers, the values collection among them, stop
+  // before the session and the state go.
+  QVDPortal::PortalClient mPortalClient{mPortalState};
   T7NApp::ColorBarRegistry mColorBars;
   QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};
   Tintory::Catalogue mCloudCatalogue;
@@ -40,5 +46,5 @@ private:
 // object, the menu bar and the hooks the lower layers call (message window, beep, errors of
 // deferred calls). Returns the application object, owned by the caller; `work`, the pool it hands
 // to the work that splits, outlives it.
-std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
+std::unique_ptr<App> EarlyStartup(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars,
                                   QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);

@@ -55,8 +55,13 @@ ColorBarOwner ActiveColorBarOwner();
 // The list of saved colour bars with the one told of its changes, on the user-interface thread
 // only. The program's is made and owned by the shell and handed to the windows and operations
 // that list, add or take out bars; a test makes its own, so each starts from an empty list.
-class ColorBarRegistry : public ProcessState::Owned<ColorBarRegistry, ProcessState::WithoutOwner::Refused> {
+class ColorBarRegistry {
 public:
+  ColorBarRegistry() = default;
+  // Handed down by reference: a copy would be a second list that the windows do not show.
+  ColorBarRegistry(const ColorBarRegistry&) = delete;
+  ColorBarRegistry& operator=(const ColorBarRegistry&) = delete;
+
   // Every saved colour bar, in ascending order of name. The portal client also adds, removes and
   // clears entries.
   QList<PatchSetPtr> colorBars;

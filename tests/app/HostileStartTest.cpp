@@ -17,7 +17,7 @@
 #include "colour/CMLab.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/T7NPrivacy.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/ChildProgram.h"
 #include "support/FolderRemoval.h"
 #include "ShellObjects.h"
@@ -108,10 +108,11 @@ public:
     });
     // The shell's portal state, made before anything reads it, as the program's own start makes it.
     QVDPortal::PortalState portal;
+    QVDPortal::PortalClient client(portal);
     handStoresThePortalState(&portal);
     rememberSignIn(portal);
     ShellObjects shell;
-    std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars, shell.work);
+    std::unique_ptr<App> app = EarlyStartup(client, shell.colorBars, shell.portalColorBars, shell.work);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;

@@ -456,7 +456,7 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoO
   leaveDamagedHistoryOpen(dataFolder());
   std::unique_ptr<Shell::MainGUI> window;
   app().MakeMainWindow = [&] {
-    window = std::make_unique<Shell::MainGUI>(portalState, shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.colorBars, shell.catalogue);
     window->show();
     return window.get();
   };

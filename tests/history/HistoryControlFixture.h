@@ -10,6 +10,7 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalWorker.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
@@ -29,8 +30,7 @@ class HistoryTest : public GraphsTest {
     GraphsTest::SetUp();
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
-    // The portal client and the store serve the browser's state, as the shell hands them its own.
-    QVDPortal::setPortalState(&portal);
+    // The store serves the browser's state, as the shell hands it its own.
     T7NApp::setPortalState(&portal);
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
@@ -42,7 +42,7 @@ class HistoryTest : public GraphsTest {
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
       events.append({name, parameters});
     });
-    history = std::make_unique<HistoryControl>(portal, colorBars);
+    history = std::make_unique<HistoryControl>(portalClient, historyValues, colorBars);
     history->resize(1440, 801);
     history->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(history.get()));
@@ -51,10 +51,9 @@ class HistoryTest : public GraphsTest {
   void TearDown() override {
     // First the portal's workers: a search or a collection the test started may still read the
     // preferences and the history that go below.
-    QVDPortal::resetConnection();
+    QVDPortalWorker::StopAll();
     history.reset();
     T7NApp::setPortalState(nullptr);
-    QVDPortal::setPortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();
@@ -73,8 +72,11 @@ class HistoryTest : public GraphsTest {
     QApplication::processEvents();
   }
 
-  // The browser's portal state, made before and let go after it.
+  // The browser's portal state, the filter values' session of it and its client, made before and
+  // let go after it.
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
+  QVDPortal::PortalClient portalClient{portal};
   T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> history;
   std::unique_ptr<T7NDictionary> preferences;

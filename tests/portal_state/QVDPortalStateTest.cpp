@@ -527,14 +527,8 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
   state().setHistorySuggestionData(QJsonObject{{"scope", state().HistorySuggestionAccessKey()}});
   const qint64 earlier = state().HistorySuggestionDataNumber();
   QSet<qint64> numbers{earlier};
-  struct Kept {
-    int runs = 0;
-  };
-  state().part<Kept>().runs = 3;
   {
     QVDPortal::PortalState other;
-    EXPECT_EQ(other.part<Kept>().runs, 0) << "what a module keeps with a state";
-    other.part<Kept>().runs = 1;
     EXPECT_TRUE(other.AuthenticatedUserID().isEmpty());
     EXPECT_TRUE(other.RememberedEmail().isEmpty());
     EXPECT_TRUE(other.Workspaces().isEmpty());
@@ -543,6 +537,7 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
     EXPECT_FALSE(other.Cache());
     EXPECT_EQ(other.JobUploadMark(), 0);
     EXPECT_FALSE(other.HistorySearchInProgress());
+    EXPECT_FALSE(other.MsSinceHistorySearch()) << "no search of its own ran";
     EXPECT_FALSE(other.HistorySearchWorker());
     EXPECT_EQ(other.ContentSyncRequestCount(), 0);
     EXPECT_FALSE(other.PortalJobManifest());
@@ -557,7 +552,6 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
     other.setHistorySuggestionData(std::nullopt);
     EXPECT_FALSE(numbers.contains(other.HistorySuggestionDataNumber()));
     numbers << other.HistorySuggestionDataNumber();
-    EXPECT_EQ(&QVDPortal::PortalState::current(), &other) << "the newest state is the one in use";
 
     EXPECT_EQ(state().AuthenticatedUserID(), kUser);
     EXPECT_EQ(state().HistoryWorkspaceID(), kWorkspace);
@@ -569,7 +563,7 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
     EXPECT_EQ(state().ContentSyncRequestCount(), 1);
     EXPECT_TRUE(state().CloudHistoryValues());
     EXPECT_EQ(state().HistorySuggestionDataNumber(), earlier);
-    EXPECT_EQ(state().part<Kept>().runs, 3);
+    EXPECT_EQ(state().MsSinceHistorySearch(), 0) << "its search runs on";
   }
   state().setHistorySearchWorker(nullptr);
 }

@@ -22,9 +22,9 @@
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
 
-// A stand-in portal seeded with the demo account, the client pointed at it, fresh preferences
-// and credentials in memory, and a portal state and colour-bar list of the test's own handed to
-// the client as the shell hands it the program's.
+// A stand-in portal seeded with the demo account, fresh preferences and credentials in memory,
+// and a portal state, a portal client made with it and pointed at the stand-in, and a colour-bar
+// list of the test's own, as the shell makes the program's.
 class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
@@ -42,18 +42,19 @@ protected:
     Credentials::setStore(mCredentials);
     mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
     T7NApp::setPreferences(mPreferences.get());
-    QVDPortal::setColorBarList(&portalColorBars);
+    QVDPortal::setColorBarList(portalClient(), &portalColorBars);
   }
   void TearDown() override {
     // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
+    mClient.reset();
     handOver(nullptr);
     mPortal.reset();
     TempFolderTest::TearDown();
   }
 
-  // Hands the state to what reads one, as the application object does with the program's (nullptr
-  // takes it back): the portal client, the job store and the library store.
+  // Hands the state to the stores that read one, as the application object does with the
+  // program's (nullptr takes it back): the job store and the library store.
   static void handOver(QVDPortal::PortalState* state) { QVDPortal::setServicesPortalState(state); }
 
   // Signs the demo account in through the module, as the sign-in window does.
@@ -63,24 +64,26 @@ protected:
                                   workspacesReply, message)) {
       return false;
     }
-    return QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+    return QVDPortal::CompleteSignIn(portalClient(), PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
   }
 
-  // Clears the module as a new start of the program does; the saved sign-in stays. The workers
-  // stop before the state they read goes, and the new state is set up as a start sets up its own.
+  // A new start of the program: a new state and a new client made with it; the saved sign-in
+  // stays. The old client's workers stop as it goes, before the state they read.
   void restart() {
     QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
-    QVDPortal::resetConnection();
+    mClient.reset();
     handOver(nullptr);
     mPortalState = std::make_unique<QVDPortal::PortalState>();
     handOver(mPortalState.get());
-    QVDPortal::resetConnection();
-    QVDPortal::setColorBarList(&portalColorBars);
+    mClient = std::make_unique<QVDPortal::PortalClient>(*mPortalState);
+    QVDPortal::setColorBarList(portalClient(), &portalColorBars);
   }
 
   // The portal state the test hands to what it drives, as the shell owns the program's; the one
   // in use while the test runs.
   QVDPortal::PortalState& portalState() const { return *mPortalState; }
+  // The portal client the test drives, made with that state, as the shell owns the program's.
+  QVDPortal::PortalClient& portalClient() const { return *mClient; }
 
   static void setRequestTimeout(int milliseconds) {
     auto settings = QVDPortal::Settings();
@@ -119,8 +122,8 @@ protected:
     QVDPortal::BeginPortalJobRun();
     Run run;
     for (;;) {
-      if (!QVDPortal::SyncNextManagedArtifact(portalState(), run.message)) return run;
-      if (!QVDPortal::ContentSyncPassDidWork()) return run;
+      if (!QVDPortal::SyncNextManagedArtifact(portalClient(), run.message)) return run;
+      if (!QVDPortal::ContentSyncPassDidWork(portalClient())) return run;
       ++run.units;
     }
   }
@@ -134,10 +137,11 @@ protected:
     while (kept.hasNext()) QFile::remove(kept.next());
   }
 
-  static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }
-  static bool refreshFinishes() { return QTest::qWaitFor([] { return !refreshRunning(); }, 10000); }
+  bool refreshRunning() { return QVDPortal::GeneralWorker(portalClient()) || QVDPortal::BackgroundRefreshPending(portalClient()); }
+  bool refreshFinishes() { return QTest::qWaitFor([this] { return !refreshRunning(); }, 10000); }
 
   std::unique_ptr<QVDPortal::PortalState> mPortalState = std::make_unique<QVDPortal::PortalState>();
+  std::unique_ptr<QVDPortal::PortalClient> mClient = std::make_unique<QVDPortal::PortalClient>(*mPortalState);
   std::unique_ptr<PortalStandIn> mPortal;
   PortalStandIn::Demo mDemo;
   std::shared_ptr<InMemoryCredentialStore> mCredentials;
