@@ -49,7 +49,7 @@ void removeWithJournal(const QString& file) {
 // grow during the run without mapping more than a desktop program should.
 qint64 memoryMapSize(qint64 fileBytes) {
   constexpr qint64 kMebibyte = 1048576;
-  constexpr qint64 kLimit = 64 * kMebibyte;
+  constexpr qint64 kLimit = Connection::kMostMappedBytes;
   const qint64 mebibytes = (std::min(fileBytes, kLimit) + kMebibyte - 1) / kMebibyte;
   return std::min(2 * mebibytes * kMebibyte, kLimit);
 }
