@@ -2,7 +2,8 @@
 
 // The history of bench_history and bench_history_browser: 100,000 saved jobs of 24 patches, a
 // press room's colour bar (ORVEL_BENCH_HISTORY_JOBS sets another number, 10000 for the smaller
-// run; ORVEL_BENCH_HISTORY_PATCHES another size of job), built once in the
+// run; ORVEL_BENCH_HISTORY_PATCHES another size of job; ORVEL_BENCH_HISTORY_PAGES=1024 the cipher
+// pages of a history an earlier copy of the program made), built once in the
 // system's temporary folder (TMPDIR) and reused by later runs, rebuilt when missing or incomplete.
 // Its first job is saved through the storage module; the rest copy that job's rows with their own
 // identifiers, names, colours, metadata and stamps, as saving writes them, which is what lets
@@ -26,6 +27,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "job_history/HistoryJobKeys.h"
+#include "job_history/HistoryStore.h"
 #include "job_history/JobHistory.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
@@ -70,11 +72,22 @@ inline const QString kWorkspace = fromEnvironment("ORVEL_BENCH_HISTORY_WORKSPACE
 inline const QString kUser = fromEnvironment("ORVEL_BENCH_HISTORY_USER", QStringLiteral("0d9f8e7c-6b5a-4493-8271-605f4e3d2c1b"));
 inline const QString kEmail = fromEnvironment("ORVEL_BENCH_HISTORY_EMAIL", QStringLiteral("bench@example.com"));
 
-// A folder of its own for every number of jobs and every workspace, so that a smaller run keeps
-// the full history.
+// The cipher page size of a history built anew: the program's own for new histories unless
+// ORVEL_BENCH_HISTORY_PAGES asks for 1024, the size every history made by an earlier copy of the
+// program has, whose upgrade reads four times as many pages.
+inline int newHistoryPages() {
+  return qEnvironmentVariableIntValue("ORVEL_BENCH_HISTORY_PAGES") == Sqlite::Connection::kSmallPages
+             ? Sqlite::Connection::kSmallPages
+             : Sqlite::Connection::kLargePages;
+}
+inline const int kNewHistoryPages = newHistoryPages();
+
+// A folder of its own for every number of jobs, every workspace and the older page size, so that
+// a smaller run keeps the full history.
 inline QString benchFolder() {
   QString name = QStringLiteral("orvel-bench-history");
   if (kJobs != kDefaultJobs) name += QStringLiteral("-%1").arg(kJobs);
+  if (kNewHistoryPages == Sqlite::Connection::kSmallPages) name += QStringLiteral("-1k");
   if (kWorkspace != kDefaultWorkspace) name += QLatin1Char('-') + kWorkspace;
   return QDir::temp().filePath(name);
 }
@@ -287,6 +300,14 @@ inline void prepareHistory() {
     // The stand-in portal's jobs (history_browser) were uploaded from the history built before.
     QFile::remove(QDir(benchFolder()).filePath(QStringLiteral("portal.db")));
     std::fprintf(stderr, "Building a history of %d jobs in %s ...\n", kJobs, qPrintable(historyFile()));
+  }
+  if (!complete && kNewHistoryPages == Sqlite::Connection::kSmallPages) {
+    // Made as an earlier copy of the program made every history, then opened as this one opens it.
+    struct EarlierHistoryDB : T7NApp::HistoryDB {
+      EarlierHistoryDB() { setNewFilePages(Sqlite::Connection::kSmallPages); }
+    } older;
+    if (!older.GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion))
+      throw RuntimeException(QStringLiteral("The benchmark history of 1 KiB pages cannot be made."));
   }
   openHistory();
   if (!complete) {

@@ -21,16 +21,11 @@ inline bool benchFail(QString& message, const char* text) {
 }
 
 // The stand-in portal on loopback with the demo account signed in, and every folder of the
-// program in a temporary home with preferences of its own. The home owns the portal state the
-// portal client fills, handed to it while the home lives, and the job store made with it, as the
-// program's shell does.
+// program in a temporary home with preferences of its own. The home owns the portal state, the
+// job store made with it and the portal client made with it, as the program's shell does.
 class BenchPortalHome {
 public:
-  BenchPortalHome() { QVDPortal::setPortalState(&mPortalState); }
-  ~BenchPortalHome() {
-    mJobs.setHistory(nullptr);
-    QVDPortal::setPortalState(nullptr);
-  }
+  BenchPortalHome() = default;
   BenchPortalHome(const BenchPortalHome&) = delete;
   BenchPortalHome& operator=(const BenchPortalHome&) = delete;
 
@@ -50,20 +45,24 @@ public:
     std::optional<QJsonObject> signInReply, workspacesReply;
     return QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                     workspacesReply, message) &&
-           QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+           QVDPortal::CompleteSignIn(mClient, PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
   }
 
   PortalStandIn& portal() { return *mPortal; }
   QVDPortal::PortalState& portalState() { return mPortalState; }
   T7NApp::JobStore& jobStore() { return mJobs; }
+  QVDPortal::PortalClient& portalClient() { return mClient; }
   const PortalStandIn::Demo& demo() const { return mDemo; }
   QString path(const QString& name) const { return QDir(mRoot.path()).filePath(name); }
 
 private:
   QVDPortal::PortalState mPortalState;  // made first, let go last
-  T7NApp::JobStore mJobs{mPortalState};
   QTemporaryDir mRoot;
+  // Closes its history before the home it lies in goes, after the client's workers stopped.
+  T7NApp::JobStore mJobs{mPortalState};
   std::unique_ptr<PortalStandIn> mPortal;
   std::unique_ptr<T7NDictionary> mPreferences;
   PortalStandIn::Demo mDemo;
+  // Made last, let go first: its workers stop before the home they write in goes.
+  QVDPortal::PortalClient mClient{mPortalState};
 };

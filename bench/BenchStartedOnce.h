@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <utility>
 #include <QString>
 
 // A set-up made once for the whole benchmark program and started at its first use: its start
@@ -8,9 +10,16 @@
 template <class SetUp>
 class StartedOnce {
 public:
+  // Made at the first call and let go with the application object, while what its end reaches
+  // (the portal client's workers and listeners) still stands, rather than among the statics
+  // after main.
   static SetUp& instance() {
-    static SetUp setUp;
-    return setUp;
+    static SetUp* setUp = nullptr;
+    if (!setUp) {
+      setUp = new SetUp;
+      qAddPostRoutine([] { delete std::exchange(setUp, nullptr); });
+    }
+    return *setUp;
   }
   bool ready(QString& message) {
     if (!mStarted) {

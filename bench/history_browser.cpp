@@ -46,6 +46,7 @@
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
 #include "history_values/HistorySuggestions.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/CredentialStore.h"
 #include "library_store/SpotColorLibrary.h"
@@ -61,8 +62,24 @@
 
 namespace {
 
+// The portal client of the run, made with the run's portal state as the shell makes the
+// program's (runHistoryBenchmarks hands the state over, and takes it back).
+std::unique_ptr<QVDPortal::PortalClient> gBenchClient;
+QVDPortal::PortalClient& benchClient() {
+  if (!gBenchClient) throw RuntimeException(QStringLiteral("The benchmark's portal client is made with its state."));
+  return *gBenchClient;
+}
+
 using namespace BenchHistory;
 using Criteria = T7NApp::JobHistory::SearchCriteria;
+
+// The filter values' session of the run's portal state, made and let go with it as the shell
+// makes one beside its state.
+std::unique_ptr<QVDPortal::HistoryValuesSession> gBenchValues;
+QVDPortal::HistoryValuesSession& benchHistoryValues() {
+  if (!gBenchValues) throw RuntimeException(QStringLiteral("The benchmark's values session is made with its portal state."));
+  return *gBenchValues;
+}
 
 // The processor time of the whole process so far, every thread's, in seconds.
 double processSeconds() {
@@ -203,7 +220,7 @@ void SchemaStep(benchmark::State& state) {
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars{benchPortal()};
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -220,7 +237,7 @@ void PressToFirstRecord(benchmark::State& state) {
 // name with a colour (2).
 void SearchFromThisComputer(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars{benchPortal()};
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
   // With a colour every job holds: alone it names every job, beside the name a few.
@@ -240,7 +257,7 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars{benchPortal()};
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.resize(1440, 801);
   benchPortal().setUsingOfflineCache(true);
   qint64 steps = 0;
@@ -265,7 +282,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
     T7NApp::ColorBarRegistry colorBars{benchPortal()};
-    HistoryControl history(benchPortal(), colorBars);
+    HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -277,7 +294,7 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars{benchPortal()};
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
@@ -369,14 +386,14 @@ void OpenSearchPage(benchmark::State& state) {
   SavedJobs saved;
   OtherProgramsEdit edit;
   T7NApp::ColorBarRegistry colorBars{benchPortal()};
-  HistoryControl history(benchPortal(), colorBars);
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
   double countedAhead = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QVDPortal::ClearHistorySuggestions();  // the collection the last press started
+    QVDPortal::ClearHistorySuggestions(benchPortal());  // the collection the last press started
     history.PagePanel2()->setCurrentIndex(0);
     if (state.range(1) == 1 && !saved.save()) return state.SkipWithError("the job was not saved");
     if (state.range(1) == 2) edit.next();
@@ -388,15 +405,15 @@ void OpenSearchPage(benchmark::State& state) {
     state.PauseTiming();
     signIn();  // the collection's start read this machine's sign-in, which the benchmark has not
     // On the collection's thread.
-    const auto counted = T7NApp::CountPortalHistoryValues(benchPortal(), values);
+    const auto counted = T7NApp::CountPortalHistoryValues(benchHistoryValues(), values);
     state.ResumeTiming();
     benchPortal().setHistorySuggestionData(values);
-    T7NApp::TakePortalHistoryValueCounts(benchPortal(), counted);
+    T7NApp::TakePortalHistoryValueCounts(benchHistoryValues(), counted);
     history.PortalHistorySuggestionsChanged(true);
     state.PauseTiming();
     QElapsedTimer counting;
     counting.start();
-    T7NApp::CountSuggestionsAhead(benchPortal()).waitForFinished();
+    T7NApp::CountSuggestionsAhead(benchHistoryValues()).waitForFinished();
     countedAhead += double(counting.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
     // The lists filled with the counts made ahead; nothing else the press started is delivered.
@@ -405,8 +422,8 @@ void OpenSearchPage(benchmark::State& state) {
   if (!benchPortal().CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
   if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
   state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
-  state.counters["colours"] = double(T7NApp::getColorUsage(benchPortal(), {}).size());
-  QVDPortal::ClearHistorySuggestions();
+  state.counters["colours"] = double(T7NApp::getColorUsage(benchHistoryValues(), {}).size());
+  QVDPortal::ClearHistorySuggestions(benchPortal());
 }
 
 // A figure of a program's status file in MB: VmRSS (all the program holds now), RssAnon (its own
@@ -658,8 +675,8 @@ public:
     QVDPortal::BeginPortalJobRun();
     Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
     while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
-      if (!QVDPortal::SyncNextManagedArtifact(benchPortal(), message)) return false;
-      if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
+      if (!QVDPortal::SyncNextManagedArtifact(benchClient(), message)) return false;
+      if (!QVDPortal::ContentSyncPassDidWork(benchClient())) return fail(message, "The sync found no job to upload.");
     }
     return true;
   }
@@ -667,7 +684,7 @@ public:
   // The content sync started as the program starts it, uploading the history's jobs the portal
   // does not hold until the run ends, which stops it with every other worker.
   void startUploading() {
-    if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync();
+    if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync(benchClient());
   }
   // The same on the history as on this computer only (takeUploadNotesAway), for the rest of the
   // run: the sync started again once the portal's worker is free (as a refresh of the portal's
@@ -678,17 +695,17 @@ public:
     takeUploadNotesAway();
     startCaseAfterPreparing("The history's notes of its jobs on the portal taken away");
     mUploading = true;
-    turnTheLoopWhile([] { return QVDPortal::GeneralWorker() != nullptr; }, kLongestWaitMs);
+    turnTheLoopWhile([] { return QVDPortal::GeneralWorker(benchClient()) != nullptr; }, kLongestWaitMs);
     QElapsedTimer timer;
     timer.start();
-    QVDPortal::StartContentSync();
+    QVDPortal::StartContentSync(benchClient());
     return mThisComputerOnlyStartMs = double(timer.nsecsElapsed()) / 1e6;
   }
   // The sync and the stand-in stopped, the stand-in's memory told first. The browser goes while
   // the application it was made in still stands: the set-up itself outlives it.
   void stop() {
     mBrowser.reset();
-    if (std::exchange(mUploading, false)) QVDPortal::Shutdown();
+    if (std::exchange(mUploading, false)) QVDPortal::Shutdown(benchClient());
     putUploadNotesBack();  // the sync stopped, so that it notes no job after them
     if (mPortal.state() == QProcess::NotRunning) return;
     std::fprintf(stderr, "The stand-in portal, its own program: resident memory %.1f MB\n",
@@ -711,16 +728,16 @@ private:
     }
     if (!startPortal()) return fail(message, "The stand-in portal could not start.");
     // The backlog case starts the sync itself; until then the history's jobs stay where they are.
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(benchClient(), true);
     std::optional<QJsonObject> signInReply, workspacesReply;
     if (!QVDPortal::RequestSignIn(kEmail, QString::fromLatin1(kPassword), signInReply,
                                   workspacesReply, message) ||
-        !QVDPortal::CompleteSignIn(kEmail, signInReply, workspacesReply, message))
+        !QVDPortal::CompleteSignIn(benchClient(), kEmail, signInReply, workspacesReply, message))
       return false;
-    while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
+    while (QVDPortal::GeneralWorker(benchClient()) || QVDPortal::BackgroundRefreshPending(benchClient()))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>(benchPortal(), mColorBars);
+    mBrowser = std::make_unique<HistoryControl>(benchClient(), benchHistoryValues(), mColorBars);
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -747,7 +764,10 @@ private:
     QStringList lines;
     QElapsedTimer waited;
     waited.start();
-    while (lines.size() < 3 && waited.elapsed() < kLongestWaitMs && mPortal.waitForReadyRead(1000)) {
+    // Waited for up to the longest wait while it runs: on a busy machine its first line, after it
+    // opened its data, took longer than a second of silence, on which the wait gave up.
+    while (lines.size() < 3 && waited.elapsed() < kLongestWaitMs && mPortal.state() != QProcess::NotRunning) {
+      mPortal.waitForReadyRead(250);
       while (mPortal.canReadLine()) lines << QString::fromUtf8(mPortal.readLine()).trimmed();
     }
     if (lines.size() < 3) return false;
@@ -816,7 +836,7 @@ void SearchThroughThePortal(benchmark::State& state) {
   const bool uploading = state.range(1);
   if (state.range(1) == 2) state.counters["sync start ms"] = trip.uploadFromThisComputerOnly();
   else if (uploading) trip.startUploading();
-  const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
+  const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits(benchClient());
   trip.takeBrowserMs();
   trip.takeReloads();
   double browserMs = 0, slowestBrowserMs = 0;
@@ -843,7 +863,7 @@ void SearchThroughThePortal(benchmark::State& state) {
   state.counters["longest step ms"] = trip.takeLongestStepMs();
   state.counters["records"] = double(history.records.size());
   if (!uploading) return;
-  state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits() - uploadedBefore);
+  state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits(benchClient()) - uploadedBefore);
   state.counters["reloads"] = double(trip.takeReloads());
 }
 
@@ -882,11 +902,11 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
   qint64 progress = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (found < 2) QVDPortal::ClearHistorySuggestions();
+    if (found < 2) QVDPortal::ClearHistorySuggestions(benchPortal());
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     if (found == 1) {
-      QVDPortal::ReadKeptHistoryValuesAhead(benchPortal());
+      QVDPortal::ReadKeptHistoryValuesAhead(benchHistoryValues());
       RoundTrip::turnTheLoopWhile([] { return true; }, kToTheButtonMs);
     }
     trip.takeBrowserMs();
@@ -898,7 +918,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
       RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
       // The lists are filled again when the local counts for the values, made on a worker thread
       // after the collection, arrive (their end is delivered a moment after they are at hand).
-      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(benchPortal()); },
+      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(benchHistoryValues()); },
                                   kLongestWaitMs);
       RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
       UserInterfaceSteps::instance().step([&] { history.repaint(); });
@@ -940,7 +960,7 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
     bool keptForgotten = true;
     trip.timeEveryStep([&] {
       if (!QVDPortal::HistorySuggestionsInProgress()) {
-        QVDPortal::ClearHistorySuggestions();
+        QVDPortal::ClearHistorySuggestions(benchPortal());
         keptForgotten = forgetKeptHistoryValues();
         history.PagePanel2()->setCurrentIndex(0);
         UserInterfaceSteps::instance().step([&] { emit history.ModifyFIlterButton()->Pressed(); });
@@ -970,7 +990,7 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
   state.counters["during"] = double(during);
   state.counters["collections"] = double(collections);
   // The next case finds no collection of this one's on its way.
-  QVDPortal::ClearHistorySuggestions();
+  QVDPortal::ClearHistorySuggestions(benchPortal());
 }
 
 // The press of the search button through the round trip up to its first record drawn, for the
@@ -1077,7 +1097,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars{benchPortal()};
   std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>(benchPortal(), colorBars);
+    opened = std::make_unique<HistoryControl>(benchClient(), benchHistoryValues(), colorBars);
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());
@@ -1272,7 +1292,10 @@ int main(int argc, char** argv) {
         startCaseAfterPreparing("The history opened (and put on the stand-in's data when asked)");
       },
       [](QVDPortal::PortalState* portal) {
-        QVDPortal::setPortalState(portal);
+        // The client goes before the state it was made with; its workers stop as it goes.
+        gBenchClient = portal ? std::make_unique<QVDPortal::PortalClient>(*portal) : nullptr;
         SpotColorLibrary::setPortalState(portal);
+        gBenchValues.reset();
+        if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal);
       });
 }

@@ -13,12 +13,14 @@
 
 namespace {
 
-// A portal state (nobody signed in) handed to the services the window's panels reach, as the
-// application object hands the program's, and taken back when the case ends, with the job store
-// made with it.
+// A portal state (nobody signed in) handed to the stores the window's panels reach, as the
+// application object hands the program's, and taken back when the case ends; the job store, the
+// filter values' session and the portal client made with it, which the window is given.
 struct HandedPortalState {
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
   T7NApp::JobStore jobs{portal};
+  QVDPortal::PortalClient client{portal};
   HandedPortalState() { QVDPortal::setServicesPortalState(&portal); }
   ~HandedPortalState() { QVDPortal::setServicesPortalState(nullptr); }
 };
@@ -28,7 +30,7 @@ void BM_MainWindowMake(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars{handed.portal};
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, handed.jobs, colorBars, catalogue);
+    Shell::MainGUI window(handed.client, handed.historyValues, handed.jobs, colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -40,7 +42,7 @@ void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars{handed.portal};
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(handed.portal, handed.jobs, colorBars, catalogue);
+    Shell::MainGUI window(handed.client, handed.historyValues, handed.jobs, colorBars, catalogue);
     window.content()->render(&image);
   }
 }

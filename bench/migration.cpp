@@ -6,7 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include "portal/PortalClient.h"
 #include "portal/QVDMigrationInventory.h"
+#include "portal_state/QVDPortal.h"
 #include "support/LegacyData.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
@@ -39,10 +41,11 @@ private:
 
 void BM_InventoryFirstScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
-  QVDPortal::PortalState portal;
+  QVDPortal::PortalState portal;  // nobody signed in
   const T7NApp::ColorBarRegistry colorBars(portal);
+  QVDPortal::PortalClient client(portal);
   for (auto _ : state) {
-    QVDMigrationInventory inventory;
+    QVDMigrationInventory inventory(client);
     inventory.Refresh(colorBars);
     if (inventory.LocalLibraryCount != kLibraries) return state.SkipWithError("Not every library was listed.");
   }
@@ -51,9 +54,10 @@ BENCHMARK(BM_InventoryFirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_InventoryUnchangedScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
-  QVDPortal::PortalState portal;
+  QVDPortal::PortalState portal;  // nobody signed in
   const T7NApp::ColorBarRegistry colorBars(portal);
-  QVDMigrationInventory inventory;
+  QVDPortal::PortalClient client(portal);
+  QVDMigrationInventory inventory(client);
   inventory.Refresh(colorBars);
   for (auto _ : state) {
     inventory.Refresh(colorBars);

@@ -21,6 +21,7 @@
 #include "BenchColourScience.h"
 #include "BenchPortalHome.h"
 #include "BenchStartedOnce.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
@@ -57,6 +58,8 @@ public:
   }
   qint64 recordBytes() const { return mLastRecordBytes; }
   QVDPortal::PortalState& portalState() { return mHome.portalState(); }
+  QVDPortal::PortalClient& portalClient() { return mHome.portalClient(); }
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues; }
 
 private:
   bool start(QString& message) {
@@ -64,9 +67,9 @@ private:
     mHome.jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(
         mHome.path("history.db"), StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion));
     if (!mHome.jobStore().history()) return benchFail(message, "The history could not be opened.");
-    while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
+    while (QVDPortal::GeneralWorker(mHome.portalClient()) || QVDPortal::BackgroundRefreshPending(mHome.portalClient()))
       QGuiApplication::processEvents(QEventLoop::AllEvents, 5);
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(mHome.portalClient(), true);
     return true;
   }
 
@@ -80,6 +83,7 @@ private:
   }
 
   BenchPortalHome mHome;
+  QVDPortal::HistoryValuesSession mHistoryValues{mHome.portalState()};  // as the shell makes one beside its state
   qint64 mLastRecordBytes = 0;
 };
 
@@ -117,7 +121,7 @@ void SearchAPageOfTheLargestRecords(benchmark::State& state) {
     resetPeakMemory();
     state.ResumeTiming();
     T7NApp::HistoryQuery query{{.comment = comment}, home.portalState().HistoryWorkspaceID(), 0, QVDPortal::kHistoryPageSize};
-    const auto page = QVDPortal::RunHistorySearch(home.portalState(), query, message);
+    const auto page = QVDPortal::RunHistorySearch(home.portalClient(), query, message);
     if (!page) return state.SkipWithError(qPrintable("the search failed: " + message));
     state.PauseTiming();
     peak = memoryMiB("VmHWM:");
@@ -163,12 +167,12 @@ void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
   double before = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QVDPortal::ClearHistorySuggestions();
+    QVDPortal::ClearHistorySuggestions(home.portalState());
     malloc_trim(0);
     before = memoryMiB("VmRSS:");
     resetPeakMemory();
     state.ResumeTiming();
-    if (!QVDPortal::BeginHistorySuggestions(home.portalState(), true))
+    if (!QVDPortal::BeginHistorySuggestions(home.portalClient(), home.historyValues(), true))
       return state.SkipWithError("The collection did not start.");
     while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();

@@ -24,7 +24,7 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -38,7 +38,7 @@ const QString kEmail = QStringLiteral("bench@example.com");
 const QString kWorkspace = QStringLiteral("ws-bench");
 
 // The home of the run: every folder of the program lies in a temporary folder. It owns the
-// portal state that the portal client fills, as the program's shell does.
+// portal state, as the program's shell does; each benchmark makes the portal client it drives.
 class SyncHome {
 public:
   static SyncHome& instance() {
@@ -51,9 +51,7 @@ public:
 private:
   SyncHome() {
     if (mRoot.isValid()) Folders::setOverrideRoot(mRoot.path());
-    QVDPortal::setPortalState(&mPortalState);
   }
-  ~SyncHome() { QVDPortal::setPortalState(nullptr); }
   QVDPortal::PortalState mPortalState;  // made first, let go last
   QTemporaryDir mRoot;
 };
@@ -193,12 +191,13 @@ void BM_EstimateContentSyncWork(benchmark::State& state) {
   if (!SyncHome::instance().ready()) return state.SkipWithError("No home for the run.");
   auto cache = std::make_shared<QVDCache>();
   SyncHome::instance().portalState().setCache(cache);
+  QVDPortal::PortalClient client(SyncHome::instance().portalState());
   QVDPortal::ApplyManagedLibraries(managedLibrariesReply());
   if (QVDPortal::ManagedLibraries().size() != kManagedLibraries || !cacheEveryManagedLibrary(*cache))
     return state.SkipWithError("The catalogue libraries could not be set up.");
   qint64 units = 0, colours = 0, bytes = 0;
   for (auto _ : state) {
-    QVDPortal::EstimateContentSyncWork(units, colours, bytes);
+    QVDPortal::EstimateContentSyncWork(client, units, colours, bytes);
     benchmark::DoNotOptimize(units);
   }
   // With everything present only the two passes that find nothing are left.
@@ -215,7 +214,7 @@ constexpr int kFirstSyncColours = 250;
 // of 250 colours each.
 class FirstSyncPortal {
 public:
-  bool start(QString& message) {
+  bool start(QVDPortal::PortalClient& client, QString& message) {
     // Each run seeds a portal of its own: a repetition would find the demo account already there.
     // Run on its own, this case is the first to need the home's data folder.
     QDir().mkpath(Folders::applicationData());
@@ -240,7 +239,8 @@ public:
     std::optional<QJsonObject> signInReply, workspacesReply;
     return QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                     workspacesReply, message) &&
-           QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+           QVDPortal::CompleteSignIn(client, PortalStandIn::kDemoEmail, signInReply,
+                                     workspacesReply, message);
   }
 
 private:
@@ -249,10 +249,10 @@ private:
 };
 
 // Every pass of a first content sync of the workspace, on this thread, until nothing is left.
-bool syncEverything(QVDPortal::PortalState& portal, qint64& units, QString& message) {
+bool syncEverything(QVDPortal::PortalClient& client, qint64& units, QString& message) {
   units = 0;
-  while (QVDPortal::SyncNextManagedArtifact(portal, message)) {
-    if (!QVDPortal::ContentSyncPassDidWork()) return true;
+  while (QVDPortal::SyncNextManagedArtifact(client, message)) {
+    if (!QVDPortal::ContentSyncPassDidWork(client)) return true;
     ++units;
   }
   return false;
@@ -261,9 +261,10 @@ bool syncEverything(QVDPortal::PortalState& portal, qint64& units, QString& mess
 void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
   if (!SyncHome::instance().ready()) return state.SkipWithError("No home for the run.");
   QVDPortal::PortalState& portalState = SyncHome::instance().portalState();
+  QVDPortal::PortalClient client(portalState);
   FirstSyncPortal portal;
   QString message;
-  if (!portal.start(message)) return state.SkipWithError(qPrintable(message));
+  if (!portal.start(client, message)) return state.SkipWithError(qPrintable(message));
   qint64 units = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -272,7 +273,7 @@ void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
       return state.SkipWithError("The portal cache has no library folder of its own.");
     portalState.setCache(std::make_shared<QVDCache>());
     state.ResumeTiming();
-    if (!syncEverything(portalState, units, message)) return state.SkipWithError(qPrintable(message));
+    if (!syncEverything(client, units, message)) return state.SkipWithError(qPrintable(message));
   }
   state.counters["units"] = double(units);
   state.counters["libraries"] = kFirstSyncLibraries;

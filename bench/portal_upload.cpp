@@ -38,6 +38,7 @@ class UploadHome : public StartedOnce<UploadHome> {
 public:
   PortalStandIn& portal() { return mHome.portal(); }
   QVDPortal::PortalState& portalState() { return mHome.portalState(); }
+  QVDPortal::PortalClient& portalClient() { return mHome.portalClient(); }
 
   // Saves a job of the account's after every other, not yet uploaded.
   bool addNewJob(QString& message) {
@@ -51,13 +52,13 @@ private:
     mHome.jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(
         mHome.path("history.db"), StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion));
     if (!mHome.jobStore().history()) return benchFail(message, "The history could not be opened.");
-    while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
+    while (QVDPortal::GeneralWorker(mHome.portalClient()) || QVDPortal::BackgroundRefreshPending(mHome.portalClient()))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The benchmarks run the sync's units themselves.
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(mHome.portalClient(), true);
     // The run's first unit pages the colour-bar catalogue in; the units measured below only upload.
     QVDPortal::BeginPortalJobRun();
-    while (QVDPortal::SyncNextManagedArtifact(mHome.portalState(), message) && QVDPortal::ContentSyncPassDidWork()) {
+    while (QVDPortal::SyncNextManagedArtifact(mHome.portalClient(), message) && QVDPortal::ContentSyncPassDidWork(mHome.portalClient())) {
     }
     if (!message.isEmpty()) return false;
     if (!insertJobs(0, kJobs - 1, true, message) || !insertJobs(kJobs - 1, kJobs, false, message)) return false;
@@ -140,9 +141,9 @@ void BM_ChooseTheNextJobWith4999Uploaded(benchmark::State& state) {
                          PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 503, R"({"message":"Refused"})"));
   for (auto _ : state) {
     QVDPortal::BeginPortalJobRun();
-    QVDAPIClient client = QVDPortal::CreateAPIClient();
+    QVDAPIClient client = QVDPortal::CreateAPIClient(home.portalClient());
     home.portal().clearRequests();
-    if (QVDPortal::SyncNextPortalJob(home.portalState(), client, message) || message != QLatin1String("Refused"))
+    if (QVDPortal::SyncNextPortalJob(home.portalClient(), client, message) || message != QLatin1String("Refused"))
       return state.SkipWithError(qPrintable("not refused: " + message));
   }
   home.portal().clearFaults();
@@ -169,7 +170,7 @@ void BM_SecondsPerUpload(benchmark::State& state) {
   }
   QVDPortal::BeginPortalJobRun();
   const auto unit = [&] {
-    return QVDPortal::SyncNextManagedArtifact(home.portalState(), message) && QVDPortal::ContentSyncPassDidWork();
+    return QVDPortal::SyncNextManagedArtifact(home.portalClient(), message) && QVDPortal::ContentSyncPassDidWork(home.portalClient());
   };
   if (!unit()) return state.SkipWithError(qPrintable("the first upload failed: " + message));
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "BenchPortalHome.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal_state/QVDPortal.h"
@@ -25,6 +26,8 @@ class ValuesPortal {
 public:
   bool start(QString& message) { return mHome.start(message) && addCachedJobs(mHome.demo(), message); }
   QVDPortal::PortalState& portalState() { return mHome.portalState(); }
+  QVDPortal::PortalClient& portalClient() { return mHome.portalClient(); }
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues; }
 
 private:
   bool addCachedJobs(const PortalStandIn::Demo& demo, QString& message) {
@@ -51,12 +54,16 @@ private:
   }
 
   BenchPortalHome mHome;
+  QVDPortal::HistoryValuesSession mHistoryValues{mHome.portalState()};  // as the shell makes one beside its state
 };
 
 // One whole collection from nothing held: started, its pages served, ended.
-bool collectValues(QVDPortal::PortalState& portal, QString& message) {
-  QVDPortal::ClearHistorySuggestions();
-  if (!QVDPortal::BeginHistorySuggestions(portal, false)) return benchFail(message, "The collection did not start.");
+bool collectValues(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues,
+                   QString& message) {
+  QVDPortal::PortalState& portal = client.portal();
+  QVDPortal::ClearHistorySuggestions(portal);
+  if (!QVDPortal::BeginHistorySuggestions(client, historyValues, false))
+    return benchFail(message, "The collection did not start.");
   while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const auto values = portal.CloudHistoryValues();
   if (!values || values->jobCount() != kPortalJobs + 4) {
@@ -71,7 +78,7 @@ void BM_CollectValuesOf5000CachedPortalJobs(benchmark::State& state) {
   QString message;
   if (!portal.start(message)) return state.SkipWithError(qPrintable(message));
   for (auto _ : state) {
-    if (!collectValues(portal.portalState(), message)) return state.SkipWithError(qPrintable(message));
+    if (!collectValues(portal.portalClient(), portal.historyValues(), message)) return state.SkipWithError(qPrintable(message));
   }
   state.counters["jobs"] = kPortalJobs + 4;
 }

@@ -163,8 +163,11 @@ void SaveNewJob(benchmark::State& state) {
     if (!last->SampleValue()) state.SkipWithError("the readings did not reach every patch");
     if (!last->optimal) state.SkipWithError("the patches have no optimal density, so no curves");
     state.ResumeTiming();
+    const double waitedBefore = processorWaitMs();
     if (!tool.doSave()) state.SkipWithError("the job was not saved");
+    state.counters["waited_ms"] = processorWaitMs() - waitedBefore;
   }
+  noteLoad(state);
   state.SetLabel("measured patch by patch");
 }
 BENCHMARK(SaveNewJob)
@@ -357,8 +360,11 @@ void SaveIntoHistory(benchmark::State& state) {
   ColorTool tool(store.jobs, colorBars, catalogue);
   tool.TheColorBar()->setPatchSet(measuredJob(patches));
   for (auto _ : state) {
+    const double waitedBefore = processorWaitMs();
     if (report ? !tool.doSaveGetPDF() : !tool.doSave()) state.SkipWithError("the job was not saved");
+    state.counters["waited_ms"] = processorWaitMs() - waitedBefore;
   }
+  noteLoad(state);
   removeJobsAfter(*store.jobs.history(), lastRow);
   state.SetLabel(QStringLiteral("%1 jobs, %2-byte pages%3")
                      .arg(kHistoryJobs)

@@ -1,7 +1,8 @@
 // Start-up to the first window, and the two keyed database opens one after another against both
 // at once, as start-up runs them. Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -66,10 +67,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state and job store, as the shell owns them; the library store reads
-    // the state before and after the application object, which hands it the same while it lives.
+    // Each start's own portal state, job store and client, as the shell owns them; the stores read
+    // the state before and after the application object, which hands them the same while it lives.
     QVDPortal::PortalState portal;
     T7NApp::JobStore jobs(portal);
+    QVDPortal::PortalClient client(portal);
     SpotColorLibrary::setPortalState(&portal);
     portal.setSignedInUser("user-1", "user@example.com");
     auto workspace = std::make_shared<QVDWorkspace>();
@@ -84,15 +86,19 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
       QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup(portal, jobs, colorBars, portalColorBars, work);
+        app = EarlyStartup(client, jobs, colorBars, portalColorBars, work);
+        // Waited for in an event loop that sleeps until something happens, as the program's does:
+        // turning it without pause took a core from the start-up's own threads on a busy machine.
+        QEventLoop waiting;
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();
+          waiting.quit();
           return window.get();
         };
         app->Event_Opening();
-        const QDeadlineTimer deadline(30000);
-        while (!window && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QTimer::singleShot(30000, &waiting, &QEventLoop::quit);
+        if (!window) waiting.exec();
       });
       state.PauseTiming();
       app->quit(0);

@@ -19,6 +19,7 @@
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalWorker.h"
 #include "portal_windows/WinPortalLogin.h"
 #include "app/QCPanelOperator.h"
 #include "controls/SimpleButton.h"
@@ -63,7 +64,7 @@ protected:
     window.reset();
     releaseInstruments();
     WinPortalLogin::setSignInWindow({});
-    QVDPortal::resetConnection();
+    QVDPortalWorker::StopAll();  // the client's workers, before the stand-in they ask goes
     QVDPortal::setSettings({});
     Credentials::setStore(nullptr);
     mPortal.kill();
@@ -87,21 +88,21 @@ protected:
     settings.caFile = lines[2];
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install(portalState);
+    WinPortalLogin::Window::install(portalClient());
   }
   void signIn() {
     std::optional<QJsonObject> signInReply, workspacesReply;
     QString message;
     ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                          workspacesReply, message)) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(portalClient(), PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
     ASSERT_FALSE(portalState.Workspaces().isEmpty());
-    ASSERT_TRUE(QVDPortal::SelectWorkspace(portalState.Workspaces().first()->ID, message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), portalState.Workspaces().first()->ID, message)) << message.toStdString();
   }
 
-  static bool syncSettles() {
-    return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 60000);
+  bool syncSettles() {
+    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 60000);
   }
 
   // The sheet's bar: paper and the four process inks, measured one after another.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzTarget.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 ORVEL_FUZZ_TARGET(HistoryValues) {
   const auto values = QVDPortal::HistoryValues::fromBytes(FuzzInput::bytes(data, size));

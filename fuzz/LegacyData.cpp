@@ -38,10 +38,9 @@ ORVEL_FUZZ_TARGET(LegacyData) {
   writeAs(content, library);
   QVDPortal::PortalState portal;  // nobody signed in
   const T7NApp::ColorBarRegistry listed(portal);
-  QVDPortal::setPortalState(&portal);
-  QVDMigrationInventory inventory;
+  QVDPortal::PortalClient client(portal);
+  QVDMigrationInventory inventory(client);
   inventory.Refresh(listed);
-  QVDPortal::setPortalState(nullptr);
   QFile::remove(colorBars);
   QFile::remove(library);
 }

@@ -8,7 +8,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "platform/T7NPrivacy.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 
 namespace {
 

@@ -213,12 +213,12 @@ private:
   std::unique_ptr<HistoryPreparationWindow> preparation;
 };
 
-App::App(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
+App::App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
          QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work)
-    : mPortal(portal), mJobs(jobs), mColorBars(colorBars) {
+    : mClient(client), mPortal(client.portal()), mJobs(jobs), mColorBars(colorBars) {
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   // The history opened into the store is read through the state the store was made with.
-  if (&jobs.portal() != &portal)
+  if (&jobs.portal() != &mPortal)
     throw UnsupportedOperationException(QStringLiteral("The job store was made with another portal state."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
@@ -227,7 +227,7 @@ App::App(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp::ColorBa
   // Before the client initialises or starts a worker, all of which read and fill this state.
   // The library store's portal libraries follow this state and are changed through it.
   QVDPortal::setServicesPortalState(&mPortal);
-  QVDPortal::setColorBarList(&portalColorBars);
+  QVDPortal::setColorBarList(mClient, &portalColorBars);
 }
 
 App::~App() {
@@ -235,7 +235,7 @@ App::~App() {
   mWorkers.waitForDone();
   // Without a parent to take them; a repair ended with its window closed already.
   for (const QPointer<QWidget>& window : std::as_const(mRepairWindows)) delete window.data();
-  QVDPortal::setColorBarList(nullptr);
+  QVDPortal::setColorBarList(mClient, nullptr);
   // The client's workers read the portal state until they end (a quit stopped them already): they
   // stop before it is taken back, since its owner may let it go after this.
   QVDPortalWorker::StopAll();
@@ -293,7 +293,7 @@ void App::Event_Opening() {
                                                                        T7NApp::HistoryCheck::Behind));
                      }) &&
                      runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
-                     runStep(QStringLiteral("Starting the portal client"), [] { QVDPortal::Initialize(); }) &&
+                     runStep(QStringLiteral("Starting the portal client"), [this] { QVDPortal::Initialize(mClient); }) &&
                      runStep(QStringLiteral("Opening the colour libraries"),
                              [] {
                                SpotColorLibrary::Init();
@@ -305,7 +305,7 @@ void App::Event_Opening() {
                      runStep(QStringLiteral("Loading the server bookmarks"), [this] { loadServerBookmarks(); });
   if (!ready || !passSignInGate()) return;
   if (!runStep(QStringLiteral("Taking stock of the earlier version's data"),
-               [this] { QVDPortal::BeginMigrationScan(mWorkers); }))
+               [this] { QVDPortal::BeginMigrationScan(mClient, mWorkers); }))
     return;
   mDatabases->beginWaiting();
   finishWhenDatabasesAreOpen();
@@ -427,19 +427,19 @@ void App::restorePageSetup() {
 
 bool App::passSignInGate() {
   return runStep(QStringLiteral("Starting the portal session"), [this] {
-    QVDPortal::RemoveLeftoversOfEndedRuns();
+    QVDPortal::RemoveLeftoversOfEndedRuns(mClient);
     // A slow or stalled portal must not keep the main window from opening: with a saved sign-in
     // and its snapshot the program starts from that, and the portal's start-up runs behind it.
-    mPortalStartsBehindWindow = QVDPortal::PrepareStartupFromSnapshot();
+    mPortalStartsBehindWindow = QVDPortal::PrepareStartupFromSnapshot(mClient);
     if (mPortalStartsBehindWindow) return;
     QString message;
-    const bool remembered = QVDPortal::PrepareStartup(message);
-    if (const auto lost = QVDPortal::TakeUnreadableSnapshot())
+    const bool remembered = QVDPortal::PrepareStartup(mClient, message);
+    if (const auto lost = QVDPortal::TakeUnreadableSnapshot(mClient))
       tell(keptMessage(QStringLiteral("The offline copy of the workspace"), lost->file, lost->keptAs,
                        QStringLiteral("The program works offline with the jobs and libraries kept on this computer; "
                                       "the workspace is back once the portal answers.")));
-    const bool signInNeeded = !remembered || QVDPortal::WorkspaceSelectionRequired();
-    if (signInNeeded && !WinPortalLogin::AuthenticatePortal(message, nullptr)) quit(0);
+    const bool signInNeeded = !remembered || QVDPortal::WorkspaceSelectionRequired(mClient);
+    if (signInNeeded && !WinPortalLogin::AuthenticatePortal(mClient, message, nullptr)) quit(0);
   }) && !mQuitting;
 }
 
@@ -616,22 +616,22 @@ void App::repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
 void App::showMainWindow() {
   const bool hasMainWindow = bool(MakeMainWindow);
   if (hasMainWindow) titleMainWindow(MakeMainWindow());
-  QVDPortal::ApplyWorkspaceSettingsToApplication();
-  QVDPortal::PrepareWorkspaceVisibleState();
+  QVDPortal::ApplyWorkspaceSettingsToApplication(mClient);
+  QVDPortal::PrepareWorkspaceVisibleState(mClient);
   // After the panels were emptied for the workspace, which would empty what comes back.
   if (Shell::MainGUI* window = Shell::MainGUI::current()) window->restoreUnsavedMeasurements();
   listCachedPortalLibraries();
   // Once the refresh that found the refusal has ended, not inside its end; the portal's state may
   // outlive this object.
-  QVDPortal::setOfflineSignInRefusedHandler([](const QString& message) {
+  QVDPortal::setOfflineSignInRefusedHandler(mClient, [](const QString& message) {
     QTimer::singleShot(0, QCoreApplication::instance(), [message] {
       if (exists()) instance().signInAgain(message);
     });
   });
   if (mPortalStartsBehindWindow) {
-    QVDPortal::BeginStartupBehindWindow();
+    QVDPortal::BeginStartupBehindWindow(mClient);
   } else {
-    QVDPortal::BeginContentSync();
+    QVDPortal::BeginContentSync(mClient);
   }
   Event_MenuBarSelected();
   emit started();
@@ -645,15 +645,15 @@ void App::showMainWindow() {
 // The portal refused the saved sign-in that the program worked offline from: the user signs in
 // again, as a start would have asked, or the program ends.
 void App::signInAgain(const QString& message) {
-  QVDPortal::SignOut();
+  QVDPortal::SignOut(mClient);
   Shell::MainGUI* window = Shell::MainGUI::current();
-  if (!WinPortalLogin::AuthenticatePortal(message, window)) {
+  if (!WinPortalLogin::AuthenticatePortal(mClient, message, window)) {
     quit(0);
     return;
   }
   // The new session's settings and rights reach the settings window, as at a start.
-  QVDPortal::ApplyWorkspaceSettingsToApplication();
-  QVDPortal::BeginContentSync();
+  QVDPortal::ApplyWorkspaceSettingsToApplication(mClient);
+  QVDPortal::BeginContentSync(mClient);
   if (window) window->ping();
 }
 
@@ -662,22 +662,22 @@ void App::signInAgain(const QString& message) {
 // The run brings them up to date when it ends.
 void App::listCachedPortalLibraries() {
   try {
-    QVDPortal::ReconcilePortalLibraries();
+    QVDPortal::ReconcilePortalLibraries(mClient);
   } catch (const std::exception& error) {
     qWarning().noquote() << "The portal libraries kept on this computer could not be listed:" << error.what();
   }
 }
 
-QString App::MainWindowTitle() {
-  return QVDPortal::WindowTitle(OEMControl::GetAppTitle() + QStringLiteral(" (") +
+QString App::MainWindowTitle(QVDPortal::PortalClient& client) {
+  return QVDPortal::WindowTitle(client, OEMControl::GetAppTitle() + QStringLiteral(" (") +
                                 AppVersion::current().ShortVersion.trimmed() + QStringLiteral(")"));
 }
 
 void App::titleMainWindow(QWidget* window) {
   if (!window) return;
   const QPointer<QWidget> titled(window);
-  const auto retitle = [titled] {
-    if (titled) titled->setWindowTitle(MainWindowTitle());
+  const auto retitle = [client = &mClient, titled] {
+    if (titled) titled->setWindowTitle(MainWindowTitle(*client));
   };
   retitle();
   mPortal.setContentSyncStatusListener(retitle);

@@ -27,6 +27,7 @@ class JobStore;
 struct HistoryRecovery;
 }
 namespace QVDPortal {
+class PortalClient;
 class PortalState;
 class RegisteredColorBars;
 }
@@ -43,12 +44,13 @@ class RegisteredColorBars;
 class App : public AppCore {
   Q_OBJECT
 public:
-  // The portal state the portal client reads and fills, the job store made with it, into which
-  // start-up opens the history, the saved colour bars that start-up lists, and the portal's colour
-  // bars in them, which the portal's sign-in and sync keep from the application's making to its
-  // end, and the pool that the work which pays to split runs on, handed to that work from the
-  // making to the end; all outlive it. A store made with another state: UnsupportedOperationException.
-  App(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
+  // The portal client, with the portal state it reads and fills, the job store made with that
+  // state, into which start-up opens the history, the saved colour bars that start-up lists, and
+  // the portal's colour bars in them, which the portal's sign-in and sync keep from the
+  // application's making to its end, and the pool that the work which pays to split runs on,
+  // handed to that work from the making to the end; all outlive it. A store made with another
+  // state than the client's: UnsupportedOperationException.
+  App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
       QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
   ~App() override;
 
@@ -65,7 +67,7 @@ public:
   // MainWindowTitle, and retitled whenever the portal's sync status changes.
   std::function<QWidget*()> MakeMainWindow;
   // "Vexo Orvel 2 (2026.11.13)", followed by " - " and the portal's sync status when there is one.
-  static QString MainWindowTitle();
+  static QString MainWindowTitle(QVDPortal::PortalClient& client);
 
   // The start-up sequence.
   void Event_Opening();
@@ -98,7 +100,8 @@ signals:
 private:
   class DatabaseOpening;
 
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::PortalState& mPortal;  // the client's
   T7NApp::JobStore& mJobs;
   T7NApp::ColorBarRegistry& mColorBars;
 
@@ -128,7 +131,7 @@ private:
                      std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse);
   void showMainWindow();
   void signInAgain(const QString& message);
-  static void listCachedPortalLibraries();
+  void listCachedPortalLibraries();
   void titleMainWindow(QWidget* window);
   void fail(const QString& what, const QString& reason);
 

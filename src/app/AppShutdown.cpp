@@ -72,7 +72,7 @@ void App::quit(int exitCode) {
 }
 
 bool App::Event_CancelClosing() {
-  QVDPortal::Shutdown();
+  QVDPortal::Shutdown(mClient);
   return false;
 }
 

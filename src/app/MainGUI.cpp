@@ -65,9 +65,10 @@ Canvas* icon(QWidget* parent, const QRect& frame) {
 
 }  // namespace
 
-MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
-                 Tintory::Catalogue& catalogue)
-    : mPortal(portal), mJobs(jobs), mColorBars(colorBars), mCatalogue(catalogue) {
+MainGUI::MainGUI(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues,
+                 T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
+    : mClient(client), mHistoryValues(historyValues), mPortal(client.portal()), mJobs(jobs), mColorBars(colorBars),
+      mCatalogue(catalogue) {
   setWindowTitle(QStringLiteral("Vexo Orvel"));
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
@@ -103,7 +104,7 @@ MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp:
   });
   // Nothing of the previous account or workspace stays on the QC panels or in the history
   // browser once the portal leaves it.
-  QVDPortal::setWorkspaceViewClearer([this] {
+  QVDPortal::setWorkspaceViewClearer(mClient, [this] {
     for (AwareContainer* panel : tools) {
       if (auto* qc = qobject_cast<ColorTool*>(panel)) qc->ClearForWorkspaceChange();
       if (auto* history = qobject_cast<HistoryControl*>(panel)) history->ForgetShownHistory();
@@ -119,7 +120,7 @@ MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp:
     if (auto* qc = static_cast<ColorTool*>(tools.value(QCPage)); qc && qc->ColorBarBuilder1())
       qc->ColorBarBuilder1()->ColorBarListChanged();
   };
-  QVDPortalSyncNotice::Install();
+  QVDPortalSyncNotice::Install(mClient);
   AddMenuHandlers();
   settingup = false;
   ping();
@@ -160,10 +161,10 @@ MainGUI::~MainGUI() {
     QVDPortal::setHistoryListener({});
   }
   QVDPortal::setWorkspaceSettingsUpdated({});
-  QVDPortal::setWorkspaceViewClearer({});
+  QVDPortal::setWorkspaceViewClearer(mClient, {});
   WinPortalLogin::Window::setWhatACancelLeaves({});
   mColorBars.listener = {};
-  QVDPortalSyncNotice::Uninstall();
+  QVDPortalSyncNotice::Uninstall(mClient);
   // The application's one menu bar outlives the window.
   if (QMenuBar* bar = menuBar()) bar->setParent(nullptr);
 }
@@ -240,8 +241,9 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool(mJobs, mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mPortal, mColorBars),
-           new LibraryManager(mPortal), new ServerControl, new Configuration(mPortal)};
+  tools = {new ColorTool(mJobs, mColorBars, mCatalogue), new ToolsControl,
+           new HistoryControl(mClient, mHistoryValues, mColorBars), new LibraryManager(mClient), new ServerControl,
+           new Configuration(mClient)};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {
       auto* page = new QWidget;
@@ -329,7 +331,7 @@ void MainGUI::ping() {
     updateStatusInformation();
     DeviceStatus->update();
     Canvas1->update();
-    setWindowTitle(App::MainWindowTitle());
+    setWindowTitle(App::MainWindowTitle(mClient));
     // The portal changes the colour-bar list and then pings: the QC panel lists the bars anew.
     if (auto* qc = static_cast<ColorTool*>(tools.value(QCPage)); qc && qc->ColorBarBuilder1())
       qc->ColorBarBuilder1()->ColorBarListChanged();

@@ -10,7 +10,9 @@
 #include <optional>
 #include <utility>
 
+#include "history_values/HistoryValuesSession.h"
 #include "instruments/T7NDeviceNotifier.h"
+#include "portal/PortalClient.h"
 #include "portal_state/QVDPortal.h"
 
 class AwareContainer;
@@ -72,12 +74,13 @@ public:
   // The six panels in page order.
   enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
 
-  // The portal state is the program's, handed to the panels that read it; the job store, made with
-  // it, that the QC panel saves into; the saved colour bars its panels list and store into, and the
-  // cloud catalogue the colour-bar builder loads. All are made by the shell before the window and
-  // let go after it.
-  MainGUI(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
-          Tintory::Catalogue& catalogue);
+  // The portal client and the filter values' session are the program's, with the portal state
+  // they belong to, handed to the panels that read them; the job store, made with that state,
+  // that the QC panel saves into; the saved colour bars its panels list and store into, and the
+  // cloud catalogue the colour-bar builder loads. All are made by the shell before the window
+  // and let go after it.
+  MainGUI(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues, T7NApp::JobStore& jobs,
+          T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
   ~MainGUI() override;
 
   // The main window once it has opened; nullptr before.
@@ -217,7 +220,9 @@ protected:
   bool event(QEvent* event) override;
 
 private:
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::HistoryValuesSession& mHistoryValues;
+  QVDPortal::PortalState& mPortal;  // the client's, and the session's
   T7NApp::JobStore& mJobs;
   T7NApp::ColorBarRegistry& mColorBars;
   Tintory::Catalogue& mCatalogue;

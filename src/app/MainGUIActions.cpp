@@ -65,7 +65,7 @@ bool MainGUI::_FileMigrateQVD1_Action() {
                               .arg(workspace->DisplayName));
     return true;
   }
-  const std::shared_ptr<QVDMigrationInventory> inventory = QVDPortal::MigrationInventory(mColorBars);
+  const std::shared_ptr<QVDMigrationInventory> inventory = QVDPortal::MigrationInventory(mClient, mColorBars);
   if (inventory->TotalItemCount() == 0) {
     T7NApp::T7NMessageBox(QStringLiteral("Nothing to migrate"),
                           QStringLiteral("No custom libraries or color bars were found on this computer."));
@@ -230,30 +230,30 @@ void MainGUI::signOut() {
     // whole, where a title bar would cut it short.
     T7NMessageBoxConfirm box(question.title, question.text, question.choices[0], question.choices[1], true);
     box.exec();
-    return T7NMessageBoxConfirm::Confirmed() ? QVariant(0) : QVariant(1);
+    return box.confirmed() ? QVariant(0) : QVariant(1);
   };
   const QVariant answer = ModalQuestions::ask(question);
   if (answer.isNull() || answer.toInt() != 0) return;
   if (!settleUnsavedMeasurementsBeforeLeaving()) return;
-  QVDPortal::SignOut();
-  if (!WinPortalLogin::AuthenticatePortal(QString(), this)) {
+  QVDPortal::SignOut(mClient);
+  if (!WinPortalLogin::AuthenticatePortal(mClient, QString(), this)) {
     quitApplication();
     return;
   }
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(mClient);
   ping();
 }
 
 void MainGUI::switchWorkspace(const QString& workspaceID) {
   if (!settleUnsavedMeasurementsBeforeLeaving()) return;
-  QVDPortal::BeginWorkspacePreparation(workspaceID);
+  QVDPortal::BeginWorkspacePreparation(mClient, workspaceID);
   QString message;
-  if (QVDPortal::SelectWorkspace(workspaceID, message)) {
-    QVDPortal::BeginContentSync();
+  if (QVDPortal::SelectWorkspace(mClient, workspaceID, message)) {
+    QVDPortal::BeginContentSync(mClient);
     ping();
     return;
   }
-  QVDPortal::CancelWorkspacePreparation();
+  QVDPortal::CancelWorkspacePreparation(mClient);
   plainMessage(message.trimmed().isEmpty() ? QStringLiteral("That workspace could not be selected.") : message);
 }
 

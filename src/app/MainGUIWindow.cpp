@@ -271,7 +271,7 @@ QStringList MainGUI::whatEndingLeaves() const {
       left << Translations::fill(kept == 1 ? Translations::kOneKeptSheetWaits() : Translations::kKeptSheetsWait(), kept,
                                  QDir::toNativeSeparators(qc->keptSheetsFolder()));
   }
-  if (QVDPortal::ContentSyncPending()) left << Translations::kPortalSyncStops();
+  if (QVDPortal::ContentSyncPending(mClient)) left << Translations::kPortalSyncStops();
   return left;
 }
 

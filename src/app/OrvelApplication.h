@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "history_values/HistoryValuesSession.h"
 #include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
+#include "portal/PortalClient.h"
 #include "portal_state/QVDPortalState.h"
 #include "storage/T7NApp.h"
 
@@ -29,8 +31,12 @@ private:
   // that reads it. The pool that work which pays to split runs on comes first and goes last.
   WorkPool mWork;
   QVDPortal::PortalState mPortalState;
+  QVDPortal::HistoryValuesSession mHistoryValues{mPortalState};
   T7NApp::JobStore mJobs{mPortalState};
   T7NApp::ColorBarRegistry mColorBars{mPortalState};
+  // The portal client, made with the state; its workers, the values collection and the uploads
+  // that read the store's history among them, stop before the store, the session and the state go.
+  QVDPortal::PortalClient mPortalClient{mPortalState};
   QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};
   Tintory::Catalogue mCloudCatalogue;
   std::unique_ptr<App> mApp;
@@ -40,7 +46,7 @@ private:
 // Early start-up, before the event loop: appearance support, file types, the application
 // object, the menu bar and the hooks the lower layers call (message window, beep, errors of
 // deferred calls). Returns the application object, owned by the caller; `work`, the pool it hands
-// to the work that splits, outlives it, as do the others, `jobs` made with `portal`.
-std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::JobStore& jobs,
+// to the work that splits, outlives it, as do the others, `jobs` made with the client's state.
+std::unique_ptr<App> EarlyStartup(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs,
                                   T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars,
                                   WorkPool& work);

@@ -3,16 +3,18 @@
 #include <mutex>
 
 #include "cloud_libraries/Tintory.h"
-#include "platform/ProcessState.h"
 
 namespace Tintory {
 
 // The cloud catalogue: the libraries of each category, as the last load found them. The
 // program's is made and owned by the shell and handed to the windows and jobs that read or fill
 // it; a test makes its own, so each starts from an empty catalogue.
-class Catalogue : public ProcessState::Owned<Catalogue, ProcessState::WithoutOwner::Refused> {
+class Catalogue {
 public:
   Catalogue() = default;
+  // Handed down by reference: the loader's jobs fill the one they were given.
+  Catalogue(const Catalogue&) = delete;
+  Catalogue& operator=(const Catalogue&) = delete;
   // The loader's jobs fill the catalogue they were given: they are stopped before it goes.
   ~Catalogue();
 

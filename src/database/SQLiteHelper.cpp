@@ -49,7 +49,7 @@ void removeWithJournal(const QString& file) {
 // grow during the run without mapping more than a desktop program should.
 qint64 memoryMapSize(qint64 fileBytes) {
   constexpr qint64 kMebibyte = 1048576;
-  constexpr qint64 kLimit = 64 * kMebibyte;
+  constexpr qint64 kLimit = Connection::kMostMappedBytes;
   const qint64 mebibytes = (std::min(fileBytes, kLimit) + kMebibyte - 1) / kMebibyte;
   return std::min(2 * mebibytes * kMebibyte, kLimit);
 }
@@ -58,8 +58,13 @@ qint64 memoryMapSize(qint64 fileBytes) {
 
 std::shared_ptr<Connection> SQLiteHelper::openConnection(const QString& file, const QString& key, Connection::OpenMode mode) {
   auto database = std::make_shared<Connection>(file, key, mode, mOrigin, mNewFilePages);
-  // One program writes at a time, through a rollback journal: no write-ahead log.
-  database->exec(QStringLiteral("PRAGMA journal_mode=DELETE;"));
+  // One program writes at a time, through a rollback journal: no write-ahead log. A file written
+  // at every save keeps its journal, emptied after each transaction: making and deleting it each
+  // time changed the folder twice and synced it once, which on a busy disk took a 24-patch save
+  // into a history of 10,000 jobs from 26-33 ms to 38-50 ms. An empty journal is no transaction
+  // to SQLite, to earlier versions of the program and to the check after an unclean end alike;
+  // a cut-off transaction's journal is played back as before.
+  database->exec(mJournalKept ? QStringLiteral("PRAGMA journal_mode=TRUNCATE;") : QStringLiteral("PRAGMA journal_mode=DELETE;"));
   return database;
 }
 
@@ -102,14 +107,26 @@ std::shared_ptr<Connection> SQLiteHelper::BuildNew(const QString& file, const QS
 }
 
 bool SQLiteHelper::buildSchema(Connection& database, qint64 version) {
+  // The file under its temporary name has no reader, and one left half-built by a crash is
+  // built again: its dozens of statements go unsynced (each synced twice, they kept a new home's
+  // start waiting most of a second on a busy disk). The version goes in last, synced, which takes
+  // the whole file to the disk before it is moved into place.
   try {
+    database.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     database.exec(kCreateVersionTable);
+  } catch (const Sqlite::SqliteException&) {
+    emit Error(SQLErrorType::CreateFailed);
+    return false;
+  }
+  if (!(CreateTables && CreateTables(database) && AddInitialData && AddInitialData(database))) return false;
+  try {
+    database.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     recordVersion(database, version);
   } catch (const Sqlite::SqliteException&) {
     emit Error(SQLErrorType::CreateFailed);
     return false;
   }
-  return CreateTables && CreateTables(database) && AddInitialData && AddInitialData(database);
+  return true;
 }
 
 std::shared_ptr<Connection> SQLiteHelper::OpenExisting(const QString& file, const QString& key, qint64 version) {

@@ -58,6 +58,9 @@ protected:
   // For a subclass whose new files pay for larger cipher pages (Sqlite::Connection::kLargePages);
   // a file that is there already keeps its own.
   void setNewFilePages(int bytes) { mNewFilePages = bytes; }
+  // For a subclass whose file is written often, and never handed to the user as a document: its
+  // journal is emptied after each write rather than deleted (see openConnection).
+  void keepJournalFile() { mJournalKept = true; }
 
 private:
   std::shared_ptr<Sqlite::Connection> BuildNew(const QString& file, const QString& key, qint64 version);
@@ -69,4 +72,5 @@ private:
 
   Sqlite::Connection::Origin mOrigin = Sqlite::Connection::Origin::Ours;
   int mNewFilePages = Sqlite::Connection::kSmallPages;
+  bool mJournalKept = false;
 };

@@ -144,9 +144,28 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
   }
 }
 
+namespace {
+
+// SQLite takes its process-wide settings only before it starts, which its first connection does.
+// Something else in the process that started it first leaves its defaults in place, as the log
+// says.
+void configureOnce() {
+  static const bool configured = [] {
+    const int code = sqlite3_config(SQLITE_CONFIG_MMAP_SIZE, sqlite3_int64(0), sqlite3_int64(Connection::kMostMappedBytes));
+    if (code != SQLITE_OK)
+      qWarning().noquote() << QStringLiteral("SQLite had started before its memory maps could be bounded: %1.")
+                                  .arg(QString::fromUtf8(sqlite3_errstr(code)));
+    return code == SQLITE_OK;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 // The file opened through SQLite's own file layer, with the settings that must come before
 // anything reads it.
 int Connection::openHandle(int flags, Origin origin) {
+  configureOnce();
   int code = sqlite3_open_v2(mFile.toUtf8().constData(), &mDb, flags, nullptr);
   // Before anything reads: the first read already waits for a writer in another program. A
   // connection setting, so it may come before the key.

@@ -60,6 +60,12 @@ public:
   // the default of SQLCipher's later versions.
   static constexpr int kSmallPages = 1024;
   static constexpr int kLargePages = 4096;
+  // The most of any one file SQLite maps into memory, the program's database files and the
+  // temporary files of its sorts alike (set for the process before its first connection opens).
+  // A sort too large for memory goes to a temporary file, which SQLite otherwise maps whole to
+  // read it back: the index and counts of an upgrade of 100,000 jobs sort a few hundred
+  // megabytes, all of which the program would hold. A larger file is read instead.
+  static constexpr qint64 kMostMappedBytes = 64 * 1048576;
 
   // Opens the file, creating it in Create mode when missing. A non-empty key is handed to
   // SQLCipher before the first page is read or written, so a new file is enciphered with it,

@@ -22,15 +22,6 @@
 
 namespace {
 
-struct Results {
-  bool cancelled = false;
-  std::shared_ptr<CMLab> selectedLabValue;
-};
-Results& results() {
-  static Results shared;
-  return shared;
-}
-
 // The names a new colour of the library carries.
 struct Colorimetry {
   QString illuminant;
@@ -157,8 +148,8 @@ T7NLabDialogue::T7NLabDialogue(const std::shared_ptr<SpotColorLibrary>& library)
   illuminant = names.illuminant;
   observer = names.observer;
   measurementMode = names.measurementMode;
-  setSelectedLabValue(newColour(names, QString(), 100, 0, 0));
-  showOnSwatch(Rectangle1, SelectedLabValue());
+  mEntered = newColour(names, QString(), 100, 0, 0);
+  showOnSwatch(Rectangle1, mEntered);
   LabL->setValue(100);
   LabA->setValue(0);
   LabB->setValue(0);
@@ -168,28 +159,18 @@ T7NLabDialogue::T7NLabDialogue(const std::shared_ptr<SpotColorLibrary>& library)
 }
 
 std::shared_ptr<CMLab> T7NLabDialogue::CreateLabValue(const std::shared_ptr<SpotColorLibrary>& library) {
-  setSelectedLabValue(nullptr);
-  setCancelled(false);
   const QVariant answer = ModalQuestions::ask({QStringLiteral("T7NLabDialogue"), Translations::kManualLabEntry(), {},
                                                {Translations::kCancel(), Translations::kSave()}, [&] {
                                                  T7NLabDialogue dialogue(library);
-                                                 return dialogue.exec() == Accepted && SelectedLabValue()
-                                                            ? answerOf(*SelectedLabValue())
+                                                 return dialogue.exec() == Accepted && dialogue.selectedLabValue()
+                                                            ? answerOf(*dialogue.selectedLabValue())
                                                             : QVariant();
                                                }});
-  std::shared_ptr<CMLab> colour = colourOfAnswer(library, answer);
-  setCancelled(!colour);
-  setSelectedLabValue(nullptr);
-  return colour;
+  return colourOfAnswer(library, answer);
 }
 
-bool T7NLabDialogue::Cancelled() { return results().cancelled; }
-void T7NLabDialogue::setCancelled(bool cancelled) { results().cancelled = cancelled; }
-std::shared_ptr<CMLab> T7NLabDialogue::SelectedLabValue() { return results().selectedLabValue; }
-void T7NLabDialogue::setSelectedLabValue(const std::shared_ptr<CMLab>& colour) { results().selectedLabValue = colour; }
-
 void T7NLabDialogue::updateLabValue() {
-  const std::shared_ptr<CMLab> colour = SelectedLabValue();
+  const std::shared_ptr<CMLab> colour = mEntered;
   if (!colour) return;  // cancelled
   // As typed: the swatch follows each key, not only the fields the user has left.
   colour->setL(LabL->typedValue());
@@ -202,7 +183,7 @@ void T7NLabDialogue::updateLabValue() {
 void T7NLabDialogue::CheckCanSave() {
   bool filled = !theName->getText().trimmed().isEmpty();
   for (const LabField* field : {LabL, LabA, LabB}) filled = filled && !field->text().trimmed().isEmpty();
-  SaveButton->setEnabled(filled && canSave(theLIbrary, SelectedLabValue()));
+  SaveButton->setEnabled(filled && canSave(theLIbrary, mEntered));
 }
 
 void T7NLabDialogue::Opening() {
@@ -248,8 +229,7 @@ void T7NLabDialogue::LabL_TextChanged() {
 }
 
 void T7NLabDialogue::SimpleButton1_Pressed() {
-  setSelectedLabValue(nullptr);
-  setCancelled(true);
+  mEntered.reset();
   reject();
 }
 
@@ -259,6 +239,5 @@ void T7NLabDialogue::SaveButton_Pressed() {
   updateLabValue();
   CheckCanSave();
   if (!SaveButton->isEnabled()) return;
-  setCancelled(false);
   accept();
 }

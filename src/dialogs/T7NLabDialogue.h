@@ -29,14 +29,10 @@ public:
   // "name" (text), "L", "a" and "b" (numbers); one that Save would refuse is a cancel.
   static std::shared_ptr<CMLab> CreateLabValue(const std::shared_ptr<SpotColorLibrary>& library);
 
-  // True when the last dialogue was left without Save.
-  static bool Cancelled();
-  static void setCancelled(bool cancelled);
-  // The colour being entered; set only during a run.
-  static std::shared_ptr<CMLab> SelectedLabValue();
-  static void setSelectedLabValue(const std::shared_ptr<CMLab>& colour);
+  // The colour being entered in this dialogue; none once it was left by Cancel.
+  const std::shared_ptr<CMLab>& selectedLabValue() const { return mEntered; }
 
-  // The committed values and the trimmed name into SelectedLabValue, and the swatch.
+  // The committed values and the trimmed name into the colour being entered, and the swatch.
   void updateLabValue();
   // Save is enabled for a name and three values that are all there, values within their ranges,
   // and a name the library does not hold yet. Without a library nothing can be saved.
@@ -67,4 +63,6 @@ private:
   void SaveButton_Pressed();
   // Sets a field's value from a pasted part; a part that is no finite number changes nothing.
   static void setPastedValue(LabField* field, const QString& part);
+
+  std::shared_ptr<CMLab> mEntered;
 };

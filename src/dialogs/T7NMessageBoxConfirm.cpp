@@ -11,10 +11,6 @@
 #include "texts/Translations.h"
 
 namespace {
-bool& confirmed() {
-  static bool value = false;
-  return value;
-}
 QString orDefault(const QString& caption, const QString& usual) { return caption.isEmpty() ? usual : caption; }
 }  // namespace
 
@@ -58,17 +54,13 @@ bool T7NMessageBoxConfirm::ask(const QString& title, const QString& message, con
       {QStringLiteral("T7NMessageBoxConfirm"), title, message, choices, [&] {
          T7NMessageBoxConfirm box(title, message, confirmCaption, cancelCaption, titleInside);
          box.exec();
-         return QVariant(Confirmed());
+         return QVariant(box.confirmed());
        }});
-  setConfirmed(!answer.isNull() && answer.toBool());
-  return Confirmed();
+  return !answer.isNull() && answer.toBool();
 }
 
-bool T7NMessageBoxConfirm::Confirmed() { return confirmed(); }
-void T7NMessageBoxConfirm::setConfirmed(bool value) { confirmed() = value; }
-
 // Placed by the constructor, so the opening only resets the answer.
-void T7NMessageBoxConfirm::Opening() { setConfirmed(false); }
+void T7NMessageBoxConfirm::Opening() { mConfirmed = false; }
 
 void T7NMessageBoxConfirm::placeOnFirstDisplay() {
   const QList<QScreen*> screens = QGuiApplication::screens();
@@ -77,11 +69,11 @@ void T7NMessageBoxConfirm::placeOnFirstDisplay() {
 }
 
 void T7NMessageBoxConfirm::SelectedButton_Pressed() {
-  setConfirmed(true);
+  mConfirmed = true;
   accept();
 }
 
 void T7NMessageBoxConfirm::CancelButton_Pressed() {
-  setConfirmed(false);
+  mConfirmed = false;
   reject();
 }

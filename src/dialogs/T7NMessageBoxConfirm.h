@@ -29,10 +29,8 @@ public:
   static bool AskTitled(const QString& title, const QString& message, const QString& confirmCaption,
                         const QString& cancelCaption);
 
-  // True when the last box was closed with OK; false before any box and from the opening of the
-  // next one.
-  static bool Confirmed();
-  static void setConfirmed(bool confirmed);
+  // True when this box was closed with OK; false until then, and from each opening.
+  bool confirmed() const { return mConfirmed; }
 
   QLabel* TheTitle = nullptr;  // only with the title inside
   SimpleButton* SelectedButton = nullptr;  // OK
@@ -48,4 +46,6 @@ private:
   void placeOnFirstDisplay();
   void SelectedButton_Pressed();
   void CancelButton_Pressed();
+
+  bool mConfirmed = false;
 };

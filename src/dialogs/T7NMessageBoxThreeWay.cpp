@@ -10,11 +10,6 @@ namespace {
 QString cancelCaptionOr(const QString& caption) {
   return caption.trimmed().isEmpty() ? Translations::kCancel() : caption.trimmed();
 }
-
-int& userSelection() {
-  static int value = T7NMessageBoxThreeWay::Cancelled;
-  return value;
-}
 }  // namespace
 
 // Each button overlaps the one above it by a point; the later, lower one is drawn over it. An
@@ -56,23 +51,19 @@ int T7NMessageBoxThreeWay::Ask(const QString& title, const QString& message, con
                                                                            alternateCaption, cancelCaption,
                                                                            extraCaption);
                                                  box.exec();
-                                                 return QVariant(UserSelection());
+                                                 return QVariant(box.userSelection());
                                                }});
   const int chosen = answer.isNull() ? Cancelled : answer.toInt();
   const bool offered = chosen == Action || chosen == Alternate || (extra && chosen == Extra);
-  setUserSelection(offered ? chosen : Cancelled);
-  return UserSelection();
+  return offered ? chosen : Cancelled;
 }
 
-int T7NMessageBoxThreeWay::UserSelection() { return userSelection(); }
-void T7NMessageBoxThreeWay::setUserSelection(int selection) { userSelection() = selection; }
-
 void T7NMessageBoxThreeWay::Opening() {
-  setUserSelection(Cancelled);
+  mSelection = Cancelled;
   DialogFrame::Opening();
 }
 
 void T7NMessageBoxThreeWay::finish(Selection selection) {
-  setUserSelection(selection);
+  mSelection = selection;
   done(selection == Cancelled ? Rejected : Accepted);
 }

@@ -23,17 +23,16 @@ public:
                         const QString& extraCaption = {});
 
   // Asks through ModalQuestions (kind "T7NMessageBoxThreeWay", choices action, alternate, the
-  // extra action when there is one, and Cancel or the caption given) and returns UserSelection:
+  // extra action when there is one, and Cancel or the caption given) and returns the selection:
   // an answer of 2 or 1 (or 3, with an extra action) chooses that button, any other answer or
   // none is -1.
   static int Ask(const QString& title, const QString& message, const QString& actionCaption,
                  const QString& alternateCaption, const QString& cancelCaption = {},
                  const QString& extraCaption = {});
 
-  // 2 the action, 1 the alternate action, 3 the extra action, -1 Cancel, a close without a
-  // button, or no box yet.
-  static int UserSelection();
-  static void setUserSelection(int selection);
+  // This box's: 2 the action, 1 the alternate action, 3 the extra action, -1 Cancel, a close
+  // without a button, or not yet closed.
+  int userSelection() const { return mSelection; }
 
   QLabel* TheTitle = nullptr;
   SimpleButton* ActionButton = nullptr;
@@ -47,4 +46,6 @@ protected:
 
 private:
   void finish(Selection selection);
+
+  int mSelection = Cancelled;
 };

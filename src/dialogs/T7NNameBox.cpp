@@ -8,15 +8,6 @@
 #include "texts/Translations.h"
 
 namespace {
-struct Results {
-  bool cancelled = false;
-  QString selectedName;
-};
-Results& results() {
-  static Results shared;
-  return shared;
-}
-
 QString comparable(const QString& name) { return name.trimmed().toLower(); }
 
 QStringList comparable(const QStringList& names) {
@@ -49,25 +40,16 @@ T7NNameBox::T7NNameBox(const QString& title, const QString& message, const QStri
   theName_TextChanged();
 }
 
-QString T7NNameBox::GetName(const QString& title, const QString& message, const QString& defaultName,
-                            const QStringList& namesInUse) {
-  setCancelled(false);
-  setSelectedName({});
+std::optional<QString> T7NNameBox::GetName(const QString& title, const QString& message, const QString& defaultName,
+                                           const QStringList& namesInUse) {
   const QVariant answer = ModalQuestions::ask(
       {QStringLiteral("T7NNameBox"), title, message, {Translations::kCancel(), Translations::kSave()}, [&] {
          T7NNameBox box(title, message, defaultName, namesInUse);
-         return box.exec() == Accepted ? QVariant(SelectedName()) : QVariant();
+         return box.exec() == Accepted && box.savedName() ? QVariant(*box.savedName()) : QVariant();
        }});
   const bool saved = answer.typeId() == QMetaType::QString && canUse(answer.toString(), comparable(namesInUse));
-  setCancelled(!saved);
-  setSelectedName(saved ? answer.toString() : QString());
-  return saved ? SelectedName() : defaultName;
+  return saved ? std::optional(answer.toString()) : std::nullopt;
 }
-
-bool T7NNameBox::Cancelled() { return results().cancelled; }
-void T7NNameBox::setCancelled(bool cancelled) { results().cancelled = cancelled; }
-QString T7NNameBox::SelectedName() { return results().selectedName; }
-void T7NNameBox::setSelectedName(const QString& name) { results().selectedName = name; }
 
 bool T7NNameBox::canUse(const QString& name, const QStringList& cantUse) {
   const QString candidate = comparable(name);
@@ -77,13 +59,11 @@ bool T7NNameBox::canUse(const QString& name, const QStringList& cantUse) {
 void T7NNameBox::theName_TextChanged() { SaveButton->setEnabled(canUse(theName->getText(), cantUse)); }
 
 void T7NNameBox::SimpleButton1_Pressed() {
-  setSelectedName({});
-  setCancelled(true);
+  mSaved.reset();
   reject();
 }
 
 void T7NNameBox::SaveButton_Pressed() {
-  setSelectedName(theName->getText());
-  setCancelled(false);
+  mSaved = theName->getText();
   accept();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "dialogs/DialogFrame.h"
 
@@ -16,19 +17,15 @@ class T7NNameBox : public DialogFrame {
 public:
   T7NNameBox(const QString& title, const QString& message, const QString& defaultName, const QStringList& namesInUse);
 
-  // Resets the results, asks through ModalQuestions (kind "T7NNameBox", choices Cancel and
-  // Save) and returns the saved name exactly as typed, or the default name unchanged when the
-  // box was left any other way than by Save. A text answer that Save would refuse (blank, or in
-  // use) counts as a cancel too.
-  static QString GetName(const QString& title, const QString& message, const QString& defaultName,
-                         const QStringList& namesInUse);
+  // Asks through ModalQuestions (kind "T7NNameBox", choices Cancel and Save), the field filled
+  // with the default name, and returns the saved name exactly as typed, or none when the box was
+  // left any other way than by Save. A text answer that Save would refuse (blank, or in use)
+  // counts as a cancel too.
+  static std::optional<QString> GetName(const QString& title, const QString& message, const QString& defaultName,
+                                        const QStringList& namesInUse);
 
-  // True when the last box was left without Save.
-  static bool Cancelled();
-  static void setCancelled(bool cancelled);
-  // The name saved from the last box, untrimmed; empty after a cancel.
-  static QString SelectedName();
-  static void setSelectedName(const QString& name);
+  // The name this box was left with by Save, untrimmed; none before, and after a cancel.
+  const std::optional<QString>& savedName() const { return mSaved; }
 
   // Whether Save may take `name`: not blank, and none of `cantUse` once both are trimmed and
   // lower-cased (the names of cantUse are already).
@@ -46,4 +43,6 @@ private:
   void theName_TextChanged();
   void SimpleButton1_Pressed();
   void SaveButton_Pressed();
+
+  std::optional<QString> mSaved;
 };

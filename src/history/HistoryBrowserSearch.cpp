@@ -92,7 +92,7 @@ T7NApp::HistorySearchCriteria HistoryControl::typedCriteria() {
 
 // --- The search ------------------------------------------------------------------------------------
 
-bool HistoryControl::portalKnownAway() const { return mPortal.UsingOfflineCache() || QVDPortal::PortalIsAway(); }
+bool HistoryControl::portalKnownAway() const { return mPortal.UsingOfflineCache() || QVDPortal::PortalIsAway(mClient); }
 
 bool HistoryControl::searchAvailable() const {
   return mPortal.HistorySearchReady() || (portalKnownAway() && !mPortal.HistoryWorkspaceID().isEmpty());
@@ -120,7 +120,7 @@ bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, boo
   // The criteria are remembered here: the pages that follow are searched with them, whatever the
   // search page shows by then.
   historyQuery = T7NApp::HistoryQuery{typedCriteria(), mPortal.HistoryWorkspaceID(), pageOffset};
-  const bool started = QVDPortal::BeginHistorySearch(mPortal, *historyQuery, searchEnd());
+  const bool started = QVDPortal::BeginHistorySearch(mClient, *historyQuery, searchEnd());
   UpdateHistorySearchAvailability();
   return started;
 }
@@ -237,7 +237,7 @@ void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
   }
   historySelectLastAfterSearch = selectLast;
   if (historyQuery &&
-      QVDPortal::BeginHistorySearch(mPortal, historyQuery->atOffset(std::max<qint64>(0, offset)), searchEnd())) {
+      QVDPortal::BeginHistorySearch(mClient, historyQuery->atOffset(std::max<qint64>(0, offset)), searchEnd())) {
     updateHistoryControls();
     return;
   }

@@ -1,9 +1,11 @@
 #include "history/HistoryControl.h"
 
+#include "history_values/HistoryValuesSession.h"
 #include "model/PatchSet.h"
 
-HistoryControl::HistoryControl(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, QWidget* parent)
-    : AwareContainer(parent), mPortal(portal), mColorBars(colorBars) {
+HistoryControl::HistoryControl(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& values,
+                               T7NApp::ColorBarRegistry& colorBars, QWidget* parent)
+    : AwareContainer(parent), mClient(client), mValues(values), mPortal(client.portal()), mColorBars(colorBars) {
   _Layout();
   CreateControls();
   AddMenuHandlers();

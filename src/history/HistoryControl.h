@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "portal/PortalClient.h"
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
+#include "history_values/HistoryValuesSession.h"
 #include "job_history/JobHistory.h"
 #include "job_results/JobExports.h"
 #include "job_results/JobResultPanel.h"
@@ -55,9 +57,11 @@ class HistoryControl : public AwareContainer {
 public:
   using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-  // The portal state is the program's, which the browser reads and searches through, and the
-  // saved colour bars a job is saved into as a new bar; both outlive the browser.
-  HistoryControl(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
+  // The portal client and the filter values' session are the program's, with the portal state the
+  // browser reads and searches through, and the saved colour bars a job is saved into as a new
+  // bar; all outlive the browser.
+  HistoryControl(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& values,
+                 T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
   ~HistoryControl() override;
 
   // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
@@ -343,7 +347,9 @@ private:
   PagePanel* PagePanel1() const { return mPagePanel1; }
   SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
 
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::HistoryValuesSession& mValues;  // the filter lists' counts and the values collection's
+  QVDPortal::PortalState& mPortal;           // the client's, and the session's
 
   // --- Paging state of the search last applied (HistoryBrowserSearch.cpp) -----------------------------
 

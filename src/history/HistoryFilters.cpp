@@ -132,8 +132,8 @@ void HistoryControl::CreatorFilter_SelectionChanged() {
 // --- Filter suggestions -------------------------------------------------------------------------
 
 void HistoryControl::LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach) {
-  QVDPortal::BeginHistorySuggestions(mPortal, force, reach);
-  if (QVDPortal::HistorySuggestionsInProgress()) T7NApp::ListSuggestionCapturesAhead(mPortal);
+  QVDPortal::BeginHistorySuggestions(mClient, mValues, force, reach);
+  if (QVDPortal::HistorySuggestionsInProgress()) T7NApp::ListSuggestionCapturesAhead(mValues);
   PortalHistorySuggestionsChanged(true);
 }
 
@@ -161,7 +161,7 @@ void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
   // had shown. The counts' end fills them. A history changed meanwhile empties them as ever: it
   // is asked first, since a count of the changed history started here may end before the question
   // and leave counts that stand for it, while the lists show those of the history before.
-  if (sameScope && T7NApp::SuggestionCountsWaitOnlyForNewValues(mPortal) && !suggestionCountsAtHand()) return;
+  if (sameScope && T7NApp::SuggestionCountsWaitOnlyForNewValues(mValues) && !suggestionCountsAtHand()) return;
   reloadSuggestionLists();
 }
 
@@ -192,13 +192,13 @@ void HistoryControl::ReloadMetadataButton_Pressed() { LoadHistorySuggestions(tru
 bool HistoryControl::suggestionCountsAtHand() {
   // While a count is on its way the lists wait for its end, which asks again.
   if (mSuggestionCounts.isRunning()) return false;
-  if (T7NApp::SuggestionCountsAtHand(mPortal)) return true;
+  if (T7NApp::SuggestionCountsAtHand(mValues)) return true;
   ++localCountsAsked;
-  QFuture<void> ahead = T7NApp::CountSuggestionsAhead(mPortal);
+  QFuture<void> ahead = T7NApp::CountSuggestionsAhead(mValues);
   // A count that is over already (one that just landed, or none could be started because the
   // history cannot be read) is not watched: its end would reload the lists, which would ask again
   // at once and for as long as the page is open.
-  if (ahead.isFinished()) return T7NApp::SuggestionCountsAtHand(mPortal);
+  if (ahead.isFinished()) return T7NApp::SuggestionCountsAtHand(mValues);
   mSuggestionCounts.setFuture(ahead);
   return false;
 }
@@ -212,14 +212,14 @@ void HistoryControl::reloadSuggestionLists() {
 }
 
 void HistoryControl::loadMetadata() {
-  mMetadataList->setFields(suggestionCountsAtHand() ? T7NApp::GetMetaDataFieldNames(mPortal, SelectedCreatorUserID())
+  mMetadataList->setFields(suggestionCountsAtHand() ? T7NApp::GetMetaDataFieldNames(mValues, SelectedCreatorUserID())
                                                     : QStringList());
   mMetadataList->setValueColumnFormat(MetadataTable::CellTypes::TextField);
 }
 
 void HistoryControl::MergeHistoryMetadataFields() {
   if (!suggestionCountsAtHand()) return;
-  mMetadataList->MergeFields(T7NApp::GetMetaDataFieldNames(mPortal, SelectedCreatorUserID()));
+  mMetadataList->MergeFields(T7NApp::GetMetaDataFieldNames(mValues, SelectedCreatorUserID()));
   mMetadataList->setValueColumnFormat(MetadataTable::CellTypes::TextField);
 }
 
@@ -227,7 +227,7 @@ void HistoryControl::ReloadMetadataValues() {
   const QString key = mMetadataList->getSelectedKey().trimmed();
   const QStringList values = key.isEmpty() || !suggestionCountsAtHand()
                                  ? QStringList()
-                                 : T7NApp::getMetaDataValuesForKey(mPortal, key, SelectedCreatorUserID());
+                                 : T7NApp::getMetaDataValuesForKey(mValues, key, SelectedCreatorUserID());
   // The same values stay as they are: a reload at each change of the history (the sync's
   // uploads among them) would otherwise redraw the page and lose the pick.
   QStringList shown;
@@ -259,7 +259,7 @@ void HistoryControl::ReloadMetadataButton_Opening() { mReloadMetadataButton->set
 
 void HistoryControl::ReloadColorUsage() {
   const QList<T7NApp::SuggestionPair> usage =
-      suggestionCountsAtHand() ? T7NApp::getColorUsage(mPortal, SelectedCreatorUserID())
+      suggestionCountsAtHand() ? T7NApp::getColorUsage(mValues, SelectedCreatorUserID())
                                : QList<T7NApp::SuggestionPair>();
   // Unchanged counts leave the rows, their order and the pick alone, unless the rows went.
   const bool rowsShown = mColorUsage->topLevelItemCount() > 0 || theColors.isEmpty();

@@ -34,7 +34,7 @@ void HistoryControl::Event_MenuBarSelected() {
 
 void HistoryControl::Event_Opening() {
   UpdateHistorySearchAvailability();
-  QVDPortal::ReadKeptHistoryValuesAhead(mPortal);
+  QVDPortal::ReadKeptHistoryValuesAhead(mValues);
 }
 
 bool HistoryControl::recordShown() const { return currentRecordIdx >= 0 && currentRecordIdx < records.size(); }

@@ -6,7 +6,7 @@
 
 #include "history_values/CaptureSet.h"
 #include "history_values/HistorySuggestionTally.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 namespace QVDPortal {
 class PortalState;

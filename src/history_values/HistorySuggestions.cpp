@@ -11,6 +11,7 @@
 
 #include "history_values/HistorySuggestionListing.h"
 #include "history_values/HistorySuggestionLocalCounts.h"
+#include "history_values/HistoryValuesSession.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/HistorySearchSupport.h"
 #include "portal_state/QVDPortal.h"
@@ -460,9 +461,19 @@ private:
   qint64 mGeneration = 0;  // moved by a reset: a count started before keeps nothing
 };
 
-// The counts belong with the portal state whose values they count, and a new state starts
-// without them.
-KeptCounts& keptCounts(QVDPortal::PortalState& portal) { return portal.part<KeptCounts>(); }
+}  // namespace
+
+// The counts belong with the session of the values they count, and a new session starts without
+// them.
+struct SuggestionCountsKept {
+  KeptCounts counts;
+};
+
+std::shared_ptr<SuggestionCountsKept> MakeSuggestionCountsKept() { return std::make_shared<SuggestionCountsKept>(); }
+
+namespace {
+
+KeptCounts& keptCounts(QVDPortal::HistoryValuesSession& session) { return session.suggestionCounts().counts; }
 
 QStringList textsOf(const QList<SuggestionPair>& suggestions) {
   QStringList texts;
@@ -472,45 +483,63 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 
 }  // namespace
 
-void CarrySuggestionCountsOverSave(QVDPortal::PortalState& portal, const QString& jobID,
+void CarrySuggestionCountsOverSave(QVDPortal::HistoryValuesSession& session, const QString& jobID,
                                    const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
-  keptCounts(portal).carryOverSave(portal, jobID, before, after);
+  keptCounts(session).carryOverSave(session.portal(), jobID, before, after);
 }
 
-void CarrySuggestionCountsOverUploadMarks(QVDPortal::PortalState& portal, const std::pair<qint64, qint64>& before,
+void CarrySuggestionCountsOverUploadMarks(QVDPortal::HistoryValuesSession& session, const std::pair<qint64, qint64>& before,
                                           const std::pair<qint64, qint64>& after) {
-  keptCounts(portal).carryOverUnread(portal, before, after);
+  keptCounts(session).carryOverUnread(session.portal(), before, after);
 }
 
-void CarrySuggestionCountAheadOverUploadMarks(QVDPortal::PortalState& portal, const std::pair<qint64, qint64>& before,
+void CarrySuggestionCountAheadOverUploadMarks(QVDPortal::HistoryValuesSession& session, const std::pair<qint64, qint64>& before,
                                               const std::pair<qint64, qint64>& after) {
-  keptCounts(portal).carryCountAheadOver(before, after);
+  keptCounts(session).carryCountAheadOver(before, after);
 }
 
 namespace {
-// The store's own writes carry the counts kept here, with the state the store was handed.
-const OnHistoryWrites kCarriedOverTheStoresWrites({.newJobSaved = &CarrySuggestionCountsOverSave,
-                                                   .uploadMarksWrittenLocked = &CarrySuggestionCountAheadOverUploadMarks,
-                                                   .uploadMarksWritten = &CarrySuggestionCountsOverUploadMarks});
+// The store's own writes carry the counts kept by each session of the state the store was handed.
+void carryOverSave(QVDPortal::PortalState& portal, const QString& jobID, const HistoryChangeMark& before,
+                   const HistoryChangeMark& after) {
+  QVDPortal::HistoryValuesSession::forEachOf(
+      portal, [&](QVDPortal::HistoryValuesSession& session) { CarrySuggestionCountsOverSave(session, jobID, before, after); });
+}
+void carryAheadOverUploadMarks(QVDPortal::PortalState& portal, const HistoryChangeMark& before,
+                               const HistoryChangeMark& after) {
+  QVDPortal::HistoryValuesSession::forEachOf(portal, [&](QVDPortal::HistoryValuesSession& session) {
+    CarrySuggestionCountAheadOverUploadMarks(session, before, after);
+  });
+}
+void carryOverUploadMarks(QVDPortal::PortalState& portal, const HistoryChangeMark& before, const HistoryChangeMark& after) {
+  QVDPortal::HistoryValuesSession::forEachOf(portal, [&](QVDPortal::HistoryValuesSession& session) {
+    CarrySuggestionCountsOverUploadMarks(session, before, after);
+  });
+}
+const OnHistoryWrites kCarriedOverTheStoresWrites({.newJobSaved = &carryOverSave,
+                                                   .uploadMarksWrittenLocked = &carryAheadOverUploadMarks,
+                                                   .uploadMarksWritten = &carryOverUploadMarks});
 }  // namespace
 
 struct PortalHistoryValueCounts {
   PortalCounts counts;
 };
 
-std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(QVDPortal::PortalState& portal,
+std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(QVDPortal::HistoryValuesSession& session,
                                                                          const QVDPortal::HistoryValues& values) {
+  QVDPortal::PortalState& portal = session.portal();
   auto counted = std::make_shared<PortalHistoryValueCounts>();
   counted->counts.accessKey = portal.HistorySuggestionAccessKey();
   counted->counts.visible = Visibility(portal);
   countPortal(values, counted->counts);
-  keptCounts(portal).compareWithTheLatest(counted->counts);
+  keptCounts(session).compareWithTheLatest(counted->counts);
   return counted;
 }
 
-void TakePortalHistoryValueCounts(QVDPortal::PortalState& portal,
+void TakePortalHistoryValueCounts(QVDPortal::HistoryValuesSession& session,
                                   const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
-  if (counts) keptCounts(portal).take(counts->counts, portal.HistorySuggestionDataNumber());
+  QVDPortal::PortalState& portal = session.portal();
+  if (counts) keptCounts(session).take(counts->counts, portal.HistorySuggestionDataNumber());
 }
 
 namespace {
@@ -522,78 +551,84 @@ std::optional<LocalScope> currentScope(QVDPortal::PortalState& portal) {
 
 }  // namespace
 
-bool SuggestionCountsAtHand(QVDPortal::PortalState& portal) {
+bool SuggestionCountsAtHand(QVDPortal::HistoryValuesSession& session) {
+  QVDPortal::PortalState& portal = session.portal();
   try {
     const auto scope = currentScope(portal);
-    return !scope || keptCounts(portal).atHand(portal, *scope);
+    return !scope || keptCounts(session).atHand(portal, *scope);
   } catch (const std::exception&) {
     return true;  // the lists are then empty at once
   }
 }
 
-bool SuggestionCountsWaitOnlyForNewValues(QVDPortal::PortalState& portal) {
+bool SuggestionCountsWaitOnlyForNewValues(QVDPortal::HistoryValuesSession& session) {
+  QVDPortal::PortalState& portal = session.portal();
   try {
     const auto scope = currentScope(portal);
-    return scope && keptCounts(portal).historyStands(portal, *scope);
+    return scope && keptCounts(session).historyStands(portal, *scope);
   } catch (const std::exception&) {
     return false;
   }
 }
 
-QFuture<void> CountSuggestionsAhead(QVDPortal::PortalState& portal) {
+QFuture<void> CountSuggestionsAhead(QVDPortal::HistoryValuesSession& session) {
+  QVDPortal::PortalState& portal = session.portal();
   try {
-    if (const auto scope = currentScope(portal)) return keptCounts(portal).countAhead(portal, *scope);
+    if (const auto scope = currentScope(portal)) return keptCounts(session).countAhead(portal, *scope);
   } catch (const std::exception&) {
     // Nothing to count ahead: the lists count what they can when asked.
   }
   return QtFuture::makeReadyFuture();
 }
 
-void ListSuggestionCapturesAhead(QVDPortal::PortalState& portal) {
+void ListSuggestionCapturesAhead(QVDPortal::HistoryValuesSession& session) {
+  QVDPortal::PortalState& portal = session.portal();
   try {
-    if (const auto scope = currentScope(portal)) keptCounts(portal).listAhead(portal, *scope);
+    if (const auto scope = currentScope(portal)) keptCounts(session).listAhead(portal, *scope);
   } catch (const std::exception&) {
     // The count reads the listing itself.
   }
 }
 
-QFuture<void> PrepareSuggestionCountsFor(QVDPortal::PortalState& portal,
+QFuture<void> PrepareSuggestionCountsFor(QVDPortal::HistoryValuesSession& session,
                                          const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
+  QVDPortal::PortalState& portal = session.portal();
   try {
     if (const auto scope = currentScope(portal); scope && counts)
-      return keptCounts(portal).prepare(portal, counts->counts.captures, *scope);
+      return keptCounts(session).prepare(portal, counts->counts.captures, *scope);
   } catch (const std::exception&) {
     // The lists count when the values come.
   }
   return QtFuture::makeReadyFuture();
 }
 
-QList<SuggestionPair> HistorySuggestionUsage(QVDPortal::PortalState& portal, const QString& kind,
+QList<SuggestionPair> HistorySuggestionUsage(QVDPortal::HistoryValuesSession& session, const QString& kind,
                                              const QString& metadataKey, const QString& creator) {
+  QVDPortal::PortalState& portal = session.portal();
   try {
     if (kind != kColor && kind != kKey && kind != kValue) return {};
     const auto scope = currentScope(portal);
     if (!scope) return {};
-    return keptCounts(portal).usage(portal, kind, kind == kValue ? NormalizedText(metadataKey) : QString(),
+    return keptCounts(session).usage(portal, kind, kind == kValue ? NormalizedText(metadataKey) : QString(),
                                     NormalizedUserID(creator), *scope);
   } catch (const std::exception&) {
     return {};
   }
 }
 
-QList<SuggestionPair> getColorUsage(QVDPortal::PortalState& portal, const QString& creator) {
-  return HistorySuggestionUsage(portal, kColor, {}, creator);
+QList<SuggestionPair> getColorUsage(QVDPortal::HistoryValuesSession& session, const QString& creator) {
+  return HistorySuggestionUsage(session, kColor, {}, creator);
 }
 
-QStringList GetMetaDataFieldNames(QVDPortal::PortalState& portal, const QString& creator) {
-  QStringList names = textsOf(HistorySuggestionUsage(portal, kKey, {}, creator));
+QStringList GetMetaDataFieldNames(QVDPortal::HistoryValuesSession& session, const QString& creator) {
+  QStringList names = textsOf(HistorySuggestionUsage(session, kKey, {}, creator));
   std::sort(names.begin(), names.end(), TextOrder());
   return names;
 }
 
-QStringList getMetaDataValuesForKey(QVDPortal::PortalState& portal, const QString& metadataKey,
+QStringList getMetaDataValuesForKey(QVDPortal::HistoryValuesSession& session, const QString& metadataKey,
                                     const QString& creator) {
-  return textsOf(HistorySuggestionUsage(portal, kValue, metadataKey, creator));
+  return textsOf(HistorySuggestionUsage(session, kValue, metadataKey, creator));
 }
 
 }  // namespace T7NApp

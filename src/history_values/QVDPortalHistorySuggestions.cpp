@@ -2,16 +2,17 @@
 // end. The collection itself runs in QVDPortalHistoryValues.cpp.
 
 #include <QJsonArray>
+#include <QPointer>
 #include <algorithm>
 #include <atomic>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/FreedMemory.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
-#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
 
@@ -50,30 +51,40 @@ std::atomic<const QVDPortalWorker*>& registeredIdentity() {
   return identity;
 }
 
-QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
+// The collection under way, if any: one at a time, whichever client started it (user-interface
+// thread only). Each worker stops with its client, which forgets it as it leaves the workspace.
+QPointer<QVDPortalWorker>& registered() {
+  static QPointer<QVDPortalWorker> worker;
+  return worker;
+}
+
+QVDPortalWorker* registeredWorker() { return registered(); }
 
 void registerWorker(QVDPortalWorker* worker) {
-  Connection::state().historySuggestionWorker = worker;
+  registered() = worker;
   registeredIdentity() = worker;
 }
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std::optional<HistoryValues>& previous,
-                               ReloadReach reach) {
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, state);
+QVDPortalWorker* newCollection(PortalClient& client, HistoryValuesSession& session, const QString& key,
+                               const std::optional<HistoryValues>& previous, ReloadReach reach) {
+  PortalState& state = session.portal();
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, client);
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = state.HistoryWorkspaceID();
   worker->HistorySuggestionEmail = state.RememberedEmail();
   worker->HistorySuggestionReach = reach;
   // The portal client runs the worker but not the collection, which is this component's.
-  worker->Job = RunHistorySuggestions;
+  worker->Job = [&session](QVDPortalWorker& running, QString& message) {
+    return RunHistorySuggestions(session, running, message);
+  };
   worker->JobProgress = [](QVDPortalWorker* progressing, const QVariantMap& update) {
     if (update.contains("suggestion_completed"))
       HistorySuggestionProgress(progressing, update.value("suggestion_completed").toLongLong(),
                                 update.value("suggestion_total").toLongLong());
   };
-  worker->JobFinished = HistorySuggestionWorkerFinished;
+  worker->JobFinished = [&session](QVDPortalWorker* finished) { HistorySuggestionWorkerFinished(session, finished); };
   if (previous) {
     worker->HistorySuggestionPrevious = previous;
     worker->HistorySuggestionPreviousUploadMarks = state.HistoryValuesUploadMarks();
@@ -82,13 +93,13 @@ QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std
 }
 
 // Asks the registered collection to stop and forgets it and the status, and the values and the
-// kept values read ahead that the state holds (none without one).
+// kept values read ahead that its sessions hold (none without one).
 void clearCollection(PortalState* state) {
   QVDPortalWorker* taken = registeredWorker();
   registerWorker(nullptr);
   if (state) state->setHistorySuggestionData(std::nullopt);
   storedStatus().clear();
-  if (state) ForgetKeptHistoryValuesAhead(*state);
+  if (state) HistoryValuesSession::forEachOf(*state, [](HistoryValuesSession& session) { ForgetKeptHistoryValuesAhead(session); });
   try {
     if (taken) taken->Stop();
   } catch (const std::exception&) {
@@ -103,10 +114,11 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 
 }  // namespace
 
-bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) {
+bool BeginHistorySuggestions(PortalClient& client, HistoryValuesSession& session, bool force, ReloadReach reach) {
+  PortalState& state = session.portal();
   QVDPortalWorker* created = nullptr;
   try {
-    if (IsShuttingDown() || !state.HistorySearchReady()) return false;
+    if (state.ShuttingDown() || !state.HistorySearchReady()) return false;
     const QString key = state.HistorySuggestionAccessKey();
     if (key.isEmpty()) return false;
     if (QVDPortalWorker* running = registeredWorker()) {
@@ -115,8 +127,8 @@ bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) 
     }
     const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
-    Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    created = newCollection(state, key, current, reach);
+    Initialize(client);  // here, not on the worker: making the sign-in authority reads the preferences
+    created = newCollection(client, session, key, current, reach);
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
     if (!current) state.setHistorySuggestionData(std::nullopt);
@@ -140,12 +152,12 @@ QString HistorySuggestionStatus(PortalState& state) {
   return state.HistorySearchReady() ? storedStatus() : kOfflineValues;
 }
 
-void ClearHistorySuggestions() { clearCollection(&Connection::portal()); }
+void ClearHistorySuggestions(PortalState& state) { clearCollection(&state); }
 
 namespace {
-// Every test starts with a reset, whether it handed the portal client a state or not: only one
-// handed over holds values to forget, a state made afresh holds none.
-void clearWithTheProcess() { clearCollection(Connection::state().portal.load()); }
+// Every test starts with a reset: the collection and the status go; the values are the state's,
+// and a state made afresh holds none.
+void clearWithTheProcess() { clearCollection(nullptr); }
 }  // namespace
 const ProcessState::OnReset kResetWithTheProcess(&clearWithTheProcess, ProcessState::Stage::StopWork);
 // The values are the workspace's and the account's: another's must never show them.
@@ -159,7 +171,7 @@ void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64
 
 bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   try {
-    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
+    if (!worker || worker->State.ShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
       return false;
     const QString key = worker->State.HistorySuggestionAccessKey();
     return !key.isEmpty() && worker->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0;
@@ -168,7 +180,7 @@ bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   }
 }
 
-void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
+void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWorker* worker) {
   if (!worker) return;
   // What the collection read and let go of (a hundred megabytes at a hundred thousand jobs) is
   // otherwise kept by the allocator, and whatever runs next peaks on top of it.
@@ -184,7 +196,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     }
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
-      T7NApp::TakePortalHistoryValueCounts(worker->State, worker->HistorySuggestionCounts);
+      T7NApp::TakePortalHistoryValueCounts(session, worker->HistorySuggestionCounts);
       storedStatus() = loadedStatus(*values);
     } else {
       storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;

@@ -20,6 +20,7 @@
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "history_values/QVDPortalKeptHistoryValues.h"
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/SearchFirst.h"
 #include "job_history/HistoryJobRows.h"
 #include "platform/FreedMemory.h"
@@ -49,8 +50,8 @@ const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid hi
 
 class Collection {
 public:
-  Collection(QVDPortalWorker& worker, KeptValues& kept)
-      : mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(worker.State.Cache()), mClient(CreateAPIClient()),
+  Collection(HistoryValuesSession& session, QVDPortalWorker& worker, KeptValues& kept)
+      : mSession(session), mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(worker.State.Cache()), mClient(CreateAPIClient(worker.Client)),
         mPageClient(mClient), mKept(kept) {
     mProgressTold.start();
   }
@@ -124,14 +125,15 @@ private:
 
   // Asks for the page at the offset, on any thread. No upload is noted while the page is on its
   // way, so that the mark stands for the page.
-  static Fetched fetch(PortalState& state, QVDAPIClient& client, const QString& workspaceID, qint64 offset) {
+  static Fetched fetch(HistoryValuesSession& session, QVDAPIClient& client, const QString& workspaceID, qint64 offset) {
+    PortalState& state = session.portal();
     Fetched fetched;
     fetched.offset = offset;
     // The portal answers the operator's search first.
     HistoryValuesWork::GiveWayToTheSearch(state);
     const auto uploadsWait = state.HoldJobUploadNotes();
     fetched.uploadMark = state.JobUploadMark();
-    if (offset == 0) fetched.notedOnPortal = NotedOnPortal::now(state, workspaceID);
+    if (offset == 0) fetched.notedOnPortal = session.notedOnPortal().now(state, workspaceID);
     fetched.answer = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                     QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset),
                                 fetched.message);
@@ -141,8 +143,8 @@ private:
   // Asks for the page at the offset on another thread, through the page client, which nothing
   // else uses meanwhile.
   void askAhead(qint64 offset) {
-    mAhead = QtConcurrent::run([&state = mWorker.State, &client = mPageClient, workspaceID = mWorkspaceID, offset] {
-      return fetch(state, client, workspaceID, offset);
+    mAhead = QtConcurrent::run([&session = mSession, &client = mPageClient, workspaceID = mWorkspaceID, offset] {
+      return fetch(session, client, workspaceID, offset);
     });
   }
 
@@ -154,7 +156,7 @@ private:
       if (ahead.offset == offset) return ahead;
     }
     checkCurrent();
-    return fetch(mWorker.State, mPageClient, mWorkspaceID, offset);
+    return fetch(mSession, mPageClient, mWorkspaceID, offset);
   }
 
   // The page at the offset, held to the page rule and to the first page's total. This program's
@@ -468,6 +470,7 @@ private:
     return valuesOf(listed, colorsOf(snapshot), fieldsOf(snapshot));
   }
 
+  HistoryValuesSession& mSession;  // of the worker's portal state
   QVDPortalWorker& mWorker;
   const QString mWorkspaceID;
   const std::shared_ptr<QVDCache> mCache;
@@ -503,19 +506,19 @@ private:
 
 }  // namespace
 
-bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
+bool RunHistorySuggestions(HistoryValuesSession& session, QVDPortalWorker& worker, QString& message) {
   message.clear();
   try {
     const std::shared_ptr<QVDCache> cache = worker.State.Cache();
     if (!HistorySuggestionRequestIsCurrent(&worker) || !cache) return false;
-    KeptValues keptValues(worker, cache);
+    KeptValues keptValues(session, worker, cache);
     HistoryValues values;
     bool tookHeldValues = false;
     {
       // What the collection read to make the values (the jobs met, the history's rows read
       // ahead, the previous values' places), tens of megabytes at a hundred thousand jobs, is let
       // go of before the values are counted and kept, rather than held beside them.
-      Collection collection(worker, keptValues);
+      Collection collection(session, worker, keptValues);
       values = collection.run();
       tookHeldValues = collection.tookHeldValues();
       worker.HistorySuggestionUploadMarks =
@@ -533,7 +536,7 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     if (worker.HistorySuggestionUnchanged) return true;
     worker.HistorySuggestionCounts = keptValues.countsAhead(tookHeldValues);
     if (!worker.HistorySuggestionCounts)
-      worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(worker.State, values);
+      worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(session, values);
     // Kept for the next run once they are counted, not while: at a hundred thousand jobs each
     // holds tens of megabytes while it runs, and side by side their peaks added up. Values that
     // cannot be kept are read again next time.

@@ -4,11 +4,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalWorker.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
@@ -17,21 +18,19 @@ namespace QVDPortal {
 namespace ValuesKept {
 
 qint64 NotedOnPortal::now(PortalState& state, const QString& workspaceID) {
-  NotedOnPortal& noted = state.part<NotedOnPortal>();
-  const std::lock_guard guard(noted.mMutex);
+  const std::lock_guard guard(mMutex);
   const qint64 mark = state.JobUploadMark();
-  if (noted.mCounted < 0 || noted.mWorkspace != workspaceID) {
-    noted.mCounted = T7NApp::HistoryJobsNotedOnPortal(state, workspaceID);
-    noted.mWorkspace = workspaceID;
-    noted.mMark = mark;
+  if (mCounted < 0 || mWorkspace != workspaceID) {
+    mCounted = T7NApp::HistoryJobsNotedOnPortal(state, workspaceID);
+    mWorkspace = workspaceID;
+    mMark = mark;
   }
-  return noted.mCounted < 0 ? -1 : noted.mCounted + (mark - noted.mMark);
+  return mCounted < 0 ? -1 : mCounted + (mark - mMark);
 }
 
-void NotedOnPortal::forget(PortalState& state) {
-  NotedOnPortal& noted = state.part<NotedOnPortal>();
-  const std::lock_guard guard(noted.mMutex);
-  noted.mCounted = -1;
+void NotedOnPortal::forget() {
+  const std::lock_guard guard(mMutex);
+  mCounted = -1;
 }
 
 namespace {
@@ -39,9 +38,9 @@ namespace {
 // Reads the kept values on the pool; none when there are none or they cannot be read, and the
 // collection then reads the portal's pages. Read ahead of their collection, they are counted, the
 // local counts for them are made ahead, and the history's jobs noted on the portal are counted.
-QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_ptr<QVDCache>& cache,
+QFuture<std::optional<KeptRead>> readKept(HistoryValuesSession& session, const std::shared_ptr<QVDCache>& cache,
                                           const QString& email, const QString& workspace, bool ahead) {
-  return QtConcurrent::run([&state, cache, email, workspace, ahead]() -> std::optional<KeptRead> {
+  return QtConcurrent::run([&session, cache, email, workspace, ahead]() -> std::optional<KeptRead> {
     try {
       if (!cache->HistoryValuesStamp(email, workspace)) return std::nullopt;
       // What the values held before and their counts let go of (tens of megabytes at a hundred
@@ -54,11 +53,12 @@ QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_
       FreedMemory::returnNow();
       if (!values) return std::nullopt;
       if (!ahead) return KeptRead{std::move(*values), nullptr};
-      auto counts = T7NApp::CountPortalHistoryValues(state, *values);
-      T7NApp::PrepareSuggestionCountsFor(state, counts);
+      auto counts = T7NApp::CountPortalHistoryValues(session, *values);
+      T7NApp::PrepareSuggestionCountsFor(session, counts);
       {
+        PortalState& state = session.portal();
         const auto uploadsWait = state.HoldJobUploadNotes();
-        NotedOnPortal::now(state, workspace);
+        session.notedOnPortal().now(state, workspace);
       }
       return KeptRead{std::move(*values), std::move(counts)};
     } catch (const std::exception&) {
@@ -67,18 +67,20 @@ QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_
   });
 }
 
+}  // namespace
+
 // The values an earlier run kept, read (and counted) on a worker thread as soon as the history
 // browser opens: its search page is likely next, and at a hundred thousand jobs reading and
 // counting them took more than half of its first opening in a run. The history's jobs noted on
 // the portal are counted then too, for the first page to tell what went up since. Taken by the
 // first collection for the same account and workspace while the file stands as it was read;
-// forgotten with the values held. One for each portal state, kept with it.
+// forgotten with the values held. One for each session of the values.
 class KeptValuesAhead {
 public:
-  // The reading reads the state this belongs to, which lets go of this first.
+  // The reading reads the session this belongs to, which lets go of this first.
   ~KeptValuesAhead() { mReading.waitForFinished(); }
 
-  QFuture<void> start(PortalState& state, const std::shared_ptr<QVDCache>& cache, const QString& email,
+  QFuture<void> start(HistoryValuesSession& session, const std::shared_ptr<QVDCache>& cache, const QString& email,
                       const QString& workspace) {
     const std::lock_guard guard(mMutex);
     if (mReading.isValid() && mEmail == email && mWorkspace == workspace) return QFuture<void>(mReading);
@@ -87,7 +89,7 @@ public:
     mEmail = email;
     mWorkspace = workspace;
     mStamp = *stamp;
-    mReading = readKept(state, cache, email, workspace, true);
+    mReading = readKept(session, cache, email, workspace, true);
     return QFuture<void>(mReading);
   }
 
@@ -115,13 +117,14 @@ private:
   QFuture<std::optional<KeptRead>> mReading;
 };
 
-}  // namespace
+std::shared_ptr<KeptValuesAhead> MakeKeptValuesAhead() { return std::make_shared<KeptValuesAhead>(); }
 
-KeptValues::KeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) : mWorker(worker) {
+KeptValues::KeptValues(HistoryValuesSession& session, QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache)
+    : mWorker(worker) {
   if (worker.HistorySuggestionPrevious) return;
   const QString email = worker.HistorySuggestionEmail, workspace = worker.HistorySuggestionWorkspaceID;
-  mReading = worker.State.part<KeptValuesAhead>().take(cache, email, workspace);
-  if (!mReading.isValid()) mReading = readKept(worker.State, cache, email, workspace, false);
+  mReading = session.keptValuesAhead().take(cache, email, workspace);
+  if (!mReading.isValid()) mReading = readKept(session, cache, email, workspace, false);
 }
 
 bool KeptValues::take() {
@@ -141,27 +144,25 @@ bool KeptValues::take() {
 
 }  // namespace ValuesKept
 
-using ValuesKept::KeptValuesAhead;
-using ValuesKept::NotedOnPortal;
-
-QFuture<void> ReadKeptHistoryValuesAhead(PortalState& state) {
+QFuture<void> ReadKeptHistoryValuesAhead(HistoryValuesSession& session) {
+  PortalState& state = session.portal();
   try {
-    if (IsShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
+    if (state.ShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
         HistorySuggestionsInProgress() || state.CloudHistoryValues())
       return QtFuture::makeReadyFuture();
     const std::shared_ptr<QVDCache> cache = state.Cache();
     const QString workspace = state.HistoryWorkspaceID();
     if (cache && !workspace.isEmpty())
-      return state.part<KeptValuesAhead>().start(state, cache, state.RememberedEmail(), workspace);
+      return session.keptValuesAhead().start(session, cache, state.RememberedEmail(), workspace);
   } catch (const std::exception&) {
     // The search page reads them itself.
   }
   return QtFuture::makeReadyFuture();
 }
 
-void ForgetKeptHistoryValuesAhead(PortalState& state) {
-  state.part<KeptValuesAhead>().forget();
-  NotedOnPortal::forget(state);
+void ForgetKeptHistoryValuesAhead(HistoryValuesSession& session) {
+  session.keptValuesAhead().forget();
+  session.notedOnPortal().forget();
 }
 
 }  // namespace QVDPortal

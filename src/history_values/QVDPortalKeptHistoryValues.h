@@ -12,12 +12,13 @@
 #include <optional>
 
 #include "history_values/HistorySuggestions.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 class QVDCache;
 class QVDPortalWorker;
 
 namespace QVDPortal {
+class HistoryValuesSession;
 class PortalState;
 }
 
@@ -31,12 +32,13 @@ const QLatin1String kNotedOnPortal("noted_on_portal");
 // stands, for a workspace. Counting reads the whole upload index, a seventh of a second at a
 // hundred thousand jobs, so it is counted once a run and moved on by this run's upload notes
 // since, each of which comes with the job's note in the history. Call with the upload notes held
-// (PortalState::HoldJobUploadNotes); -1 when the history cannot be read.
+// (PortalState::HoldJobUploadNotes); -1 when the history cannot be read. One for each session of
+// the values (HistoryValuesSession), with whose portal state it counts.
 class NotedOnPortal {
 public:
-  static qint64 now(PortalState& state, const QString& workspaceID);
+  qint64 now(PortalState& state, const QString& workspaceID);
   // Another history, or none.
-  static void forget(PortalState& state);
+  void forget();
 
 private:
   std::mutex mMutex;
@@ -57,7 +59,7 @@ struct KeptRead {
 // first page is on its way, each about a seventh of a second there.
 class KeptValues {
 public:
-  KeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache);
+  KeptValues(HistoryValuesSession& session, QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache);
 
   // Makes the kept values of the collection's scope the worker's previous values, once, with
   // upload marks that tell them an earlier run's. True when they were taken.

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <atomic>
 
 #include "portal_state/QVDPortal.h"
 
@@ -19,18 +18,6 @@ constexpr unsigned long kSliceMs = 5;
 // share at a time meanwhile, and nothing that waits for it on the user-interface thread is held.
 constexpr qint64 kLongestWaitMs = 2000;
 
-// Since the start of the process; shared by every reader, so that one that saw the search tells
-// the others.
-QElapsedTimer& clock() {
-  static QElapsedTimer started = [] {
-    QElapsedTimer timer;
-    timer.start();
-    return timer;
-  }();
-  return started;
-}
-std::atomic<qint64> lastSeenSearching{-kAfterTheSearchMs};
-
 bool onUserInterfaceThread() {
   const QCoreApplication* application = QCoreApplication::instance();
   return application && QThread::currentThread() == application->thread();
@@ -41,12 +28,12 @@ bool onUserInterfaceThread() {
 void GiveWayToTheSearch(QVDPortal::PortalState& portal, const std::function<bool()>& stop) {
   // The search's own thread never waits for itself.
   if (onUserInterfaceThread()) return;
-  const qint64 start = clock().elapsed();
+  QElapsedTimer waited;
+  waited.start();
   for (;;) {
-    const qint64 now = clock().elapsed();
-    if (now - start >= kLongestWaitMs) return;
-    if (portal.HistorySearchInProgress()) lastSeenSearching = now;
-    else if (now - lastSeenSearching.load() >= kAfterTheSearchMs) return;
+    if (waited.elapsed() >= kLongestWaitMs) return;
+    const std::optional<qint64> sinceTheSearch = portal.MsSinceHistorySearch();
+    if (!sinceTheSearch || *sinceTheSearch >= kAfterTheSearchMs) return;
     if (stop && stop()) return;
     QThread::msleep(kSliceMs);
   }

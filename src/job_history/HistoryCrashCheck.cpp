@@ -2,9 +2,9 @@
 // short slices behind the window.
 //
 // What a crash can damage. The history is written through SQLite's rollback journal
-// (journal_mode=DELETE) with synchronous=NORMAL: before a transaction changes a page of the file,
+// (journal_mode=TRUNCATE) with synchronous=NORMAL: before a transaction changes a page of the file,
 // the page as it was goes into the journal, the journal is synced, and only then are the file's
-// pages written; the file is synced before the journal is deleted, which is the commit. So:
+// pages written; the file is synced before the journal is emptied, which is the commit. So:
 // - A crash of the program (a kill, a fault) loses nothing the system already holds: every
 //   write it made is in the system's cache and reaches the disk. A transaction it cut off leaves
 //   its journal behind, and SQLite plays that back at the next open, putting every page the

@@ -222,6 +222,7 @@ HistoryDB::HistoryDB() {
   // A job's record runs to megabytes, and SQLCipher enciphers and checks each page on its own:
   // at 4 KiB a page a large save costs about half of what it does at 1 KiB.
   setNewFilePages(Sqlite::Connection::kLargePages);
+  keepJournalFile();
 }
 
 bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }

@@ -165,10 +165,10 @@ bool SaveAsColorBar(T7NApp::ColorBarRegistry& colorBars, const PatchSetPtr& job,
   job->setMetadata(metadata);
   QStringList namesInUse;
   for (const PatchSetPtr& stored : colorBars.colorBars) namesInUse.append(stored->Name);
-  const QString name =
+  const std::optional<QString> name =
       T7NNameBox::GetName(Translations::kSaveColorBarPrompt(), Translations::kColorBarUniqueName(), {}, namesInUse);
-  if (T7NNameBox::Cancelled()) return false;
-  job->Name = name;
+  if (!name) return false;
+  job->Name = *name;
   // The store notes the system's reason of a write it could not make; an older failure is not
   // this one's.
   WriteFailure::note(0);

@@ -1,6 +1,7 @@
 // The library manager page as a whole: building it, its opening, the administrator lock's
 // cover, placing the centred parts when the page is resized, the first states its controls open
 // with, and its items of the application's menu bar.
+#include "portal/PortalClient.h"
 #include "libraries/LibraryManager.h"
 
 #include <QAction>
@@ -32,8 +33,8 @@ void enable(QAction* item, bool enabled) {
 
 }  // namespace
 
-LibraryManager::LibraryManager(QVDPortal::PortalState& portal, QWidget* parent)
-    : AwareContainer(parent), mPortal(portal) {
+LibraryManager::LibraryManager(QVDPortal::PortalClient& client, QWidget* parent)
+    : AwareContainer(parent), mClient(client), mPortal(client.portal()) {
   resize(1408, 792);
   setFocusPolicy(Qt::NoFocus);
   // Transparent: what lies behind the page shows between its controls.

@@ -27,6 +27,7 @@ class SpotColorLibrary;
 class SpotLibraryListBox;
 class ThemeLabel;
 namespace QVDPortal {
+class PortalClient;
 class PortalState;
 }
 
@@ -41,7 +42,7 @@ class PortalState;
 class LibraryManager : public AwareContainer, public MeasurementContainer, public AdminLock::iAdminLock {
   Q_OBJECT
 public:
-  explicit LibraryManager(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
+  explicit LibraryManager(QVDPortal::PortalClient& client, QWidget* parent = nullptr);
   ~LibraryManager() override;
 
   // --- Measuring (LibraryManagerEditing.cpp) -----------------------------------------------------
@@ -277,7 +278,8 @@ private:
   bool mOpened = false;
   bool mBusy = false;  // a change is waiting for the portal (PortalWait)
   bool mReadingUntaken = false;  // a reading arrived while busy, not told yet
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::PortalState& mPortal;  // the client's
   // The page hears measurements itself while it is on show.
   PanelMeasurementListener mInstrumentListener{*this, *this};
 };

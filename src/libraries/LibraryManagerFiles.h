@@ -9,6 +9,7 @@ class CMColor;
 class QWidget;
 class SpotColorLibrary;
 namespace QVDPortal {
+class PortalClient;
 class PortalState;
 }
 
@@ -22,13 +23,13 @@ namespace LibraryManagerFiles {
 
 // A library name that no registered library and no library of the workspace bears; empty when
 // the file gives none or no candidate is free.
-QString UniqueImportedLibraryName(const QString& file);
-bool WorkspaceLibraryNameExists(const QString& name);
+QString UniqueImportedLibraryName(QVDPortal::PortalClient& client, const QString& file);
+bool WorkspaceLibraryNameExists(QVDPortal::PortalClient& client, const QString& name);
 // The import command: refused at once unless the selected workspace allows it (canImport);
 // else asks for a CxF3 or library file, creates the workspace library and uploads its colours,
 // removing the library again when the upload fails, and asks the portal state for a background
 // refresh after one made. The page waits for the portal with its busy mark `busy` set (PortalWait).
-void ImportColors(QVDPortal::PortalState& portal, QWidget* page, bool canImport, bool* busy = nullptr);
+void ImportColors(QVDPortal::PortalClient& client, QWidget* page, bool canImport, bool* busy = nullptr);
 
 // --- Exports -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include "portal/PortalClient.h"
 #include "controls/FileTypes.h"
 #include "colour_views/SpotLibraryListBox.h"
 #include "dialogs/FileChoosers.h"
@@ -46,9 +47,10 @@ QString importedMessage(qint64 imported, const QString& libraryName, qint64 repe
   return message;
 }
 
-void importAsWorkspaceLibrary(QVDPortal::PortalState& portal, QWidget* page, bool* busy,
+void importAsWorkspaceLibrary(QVDPortal::PortalClient& client, QWidget* page, bool* busy,
                               const LibraryFilesImport::ImportableFile& read, const QString& name,
                               const QString& sourceFile) {
+  QVDPortal::PortalState& portal = client.portal();
   QString failure;
   std::optional<QJsonObject> reply;
   {
@@ -58,7 +60,7 @@ void importAsWorkspaceLibrary(QVDPortal::PortalState& portal, QWidget* page, boo
     if (!library) {
       failure = orFallback(error, Translations::kProblemCreatingLibrary());
     } else {
-      reply = QVDPortal::ImportWorkspaceColors(library->PortalWorkspaceID, library->PortalLibraryID, read.colours,
+      reply = QVDPortal::ImportWorkspaceColors(client, library->PortalWorkspaceID, library->PortalLibraryID, read.colours,
                                                sourceFile, error);
       if (!reply) {
         failure = orFallback(error, kNotSavedToWorkspace);
@@ -84,26 +86,26 @@ void importAsWorkspaceLibrary(QVDPortal::PortalState& portal, QWidget* page, boo
 
 namespace LibraryManagerFiles {
 
-QString UniqueImportedLibraryName(const QString& file) {
-  return LibraryFilesImport::UniqueImportedLibraryName(file, [](const QString& name) {
-    return SpotColorLibrary::CanAddLibraryWithName(name) && !WorkspaceLibraryNameExists(name);
+QString UniqueImportedLibraryName(QVDPortal::PortalClient& client, const QString& file) {
+  return LibraryFilesImport::UniqueImportedLibraryName(file, [&client](const QString& name) {
+    return SpotColorLibrary::CanAddLibraryWithName(name) && !WorkspaceLibraryNameExists(client, name);
   });
 }
 
-bool WorkspaceLibraryNameExists(const QString& name) {
-  return LibraryFilesImport::WorkspaceLibraryNameExists(name, QVDPortal::WorkspaceColorLibrariesResponse());
+bool WorkspaceLibraryNameExists(QVDPortal::PortalClient& client, const QString& name) {
+  return LibraryFilesImport::WorkspaceLibraryNameExists(name, QVDPortal::WorkspaceColorLibrariesResponse(client));
 }
 
-void ImportColors(QVDPortal::PortalState& portal, QWidget* page, bool canImport, bool* busy) {
+void ImportColors(QVDPortal::PortalClient& client, QWidget* page, bool canImport, bool* busy) {
   if (!canImport) return cannotImport(kImportNeedsWorkspace);
   const QString file = FileChoosers::openFile({FileTypes::CxF3(), FileTypes::VexoOrvelSpotColorLibrary()},
                                               Translations::kImportColorReferences(), Translations::kSelectFileWithColor());
   if (file.isEmpty()) return;
   const LibraryFilesImport::ImportableFile read = LibraryFilesImport::ImportableColors(file);
   if (read.colours.isEmpty()) return cannotImport(orFallback(read.failureMessage, Translations::kNoColorReferenceMessage()));
-  const QString name = UniqueImportedLibraryName(file);
+  const QString name = UniqueImportedLibraryName(client, file);
   if (name.isEmpty()) return cannotImport(kNoFileName);
-  importAsWorkspaceLibrary(portal, page, busy, read, name, QFileInfo(file).fileName());
+  importAsWorkspaceLibrary(client, page, busy, read, name, QFileInfo(file).fileName());
 }
 
 }  // namespace LibraryManagerFiles
@@ -111,7 +113,7 @@ void ImportColors(QVDPortal::PortalState& portal, QWidget* page, bool canImport,
 // --- The page's handlers ---------------------------------------------------------------------
 
 void LibraryManager::ImportColors_Pressed() {
-  LibraryManagerFiles::ImportColors(mPortal, this, CanImportLibraryToSelectedWorkspace(), &mBusy);
+  LibraryManagerFiles::ImportColors(mClient, this, CanImportLibraryToSelectedWorkspace(), &mBusy);
 }
 
 QList<std::shared_ptr<CMColor>> LibraryManager::ImportFromAdobe(const QString& file) const {

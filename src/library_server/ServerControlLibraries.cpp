@@ -78,9 +78,10 @@ void ServerControl::RemoteLibraryList_SelectionChanged() {
 }
 
 void ServerControl::NewLibraryButton_Pressed() {
-  const QString name = T7NNameBox::GetName(Translations::kLibraryName(), Translations::kSpecifyRemoteLibraryName(),
-                                           Translations::kNewLibrary(), {});
-  if (T7NNameBox::Cancelled() || name.trimmed().isEmpty()) return;
+  const std::optional<QString> named = T7NNameBox::GetName(
+      Translations::kLibraryName(), Translations::kSpecifyRemoteLibraryName(), Translations::kNewLibrary(), {});
+  if (!named || named->trimmed().isEmpty()) return;
+  const QString name = *named;
   mLiveSocket->myAddress = currentServer;
   mLiveSocket->CreateLibrary(name);
   UpdateControls();
@@ -94,7 +95,7 @@ void ServerControl::RenameLibraryButton_Pressed() {
   }
   const QString oldName = selectedRemoteLibrary();
   const QString message = Translations::fill(Translations::kSpecfifyNewNameForRemoteLibrary(), oldName.trimmed());
-  const QString newName = T7NNameBox::GetName(Translations::kRenameLibrary(), message, {}, {}).trimmed();
+  const QString newName = T7NNameBox::GetName(Translations::kRenameLibrary(), message, {}, {}).value_or(QString()).trimmed();
   if (newName.isEmpty() || newName.compare(oldName.trimmed(), Qt::CaseInsensitive) == 0) return;
   mLiveSocket->myAddress = currentServer;
   mLiveSocket->RenameLibrary(oldName, newName);

@@ -1,9 +1,6 @@
 #include "platform/ProcessState.h"
 
 #include <QtGlobal>
-#include <cstdlib>
-#include <cxxabi.h>
-#include <memory>
 #include <vector>
 
 namespace ProcessState {
@@ -28,15 +25,6 @@ void resetAll() {
   for (const Stage stage : {Stage::StopWork, Stage::ClearState})
     for (const Registered& registered : registry())
       if (registered.stage == stage) registered.reset();
-}
-
-void refuseUnowned(const char* typeName) {
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(typeName, nullptr, nullptr, &status),
-                                                              &std::free);
-  qFatal("%s was used without an owner: make one (the shell owns the program's; a test or tool makes its own) and "
-         "hand it to the code that uses it.",
-         status == 0 && readable ? readable.get() : typeName);
 }
 
 void refuseUnhanded(const char* user, const char* what) {

@@ -262,6 +262,52 @@ QString sha256Hex(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+// Who asks: the portal's address and key, the session's token, the call's idempotency key and
+// whether the quit waits for it.
+struct Caller {
+  QString baseURL;
+  QString publishableKey;
+  QString token;
+  QString idempotencyKey;
+  bool finishAtQuit = false;
+};
+
+// The request a call makes, or none with why it cannot go: the portal's settings incomplete, an
+// address this program does not send the key to, or nobody signed in for a call that needs it.
+std::optional<Send> requestOf(const Caller& caller, const QByteArray& method, const QString& path,
+                              const std::optional<QByteArray>& body, bool signInRequired, qint64 maxBytes,
+                              QString& message) {
+  if (caller.baseURL.isEmpty() || caller.publishableKey.isEmpty()) {
+    message = QStringLiteral("Portal configuration is incomplete.");
+    return std::nullopt;
+  }
+  // The key and the token travel in the clear only to this computer.
+  const QUrl base(caller.baseURL);
+  const bool secure = base.scheme() == QLatin1String("https");
+  if (!base.isValid() || base.host().isEmpty() ||
+      !(secure || (base.scheme() == QLatin1String("http") && QVDPortal::IsLoopbackURL(caller.baseURL)))) {
+    message = QStringLiteral("The portal address must begin with https://.");
+    return std::nullopt;
+  }
+  const QString token = caller.token.trimmed();
+  if (signInRequired && token.isEmpty()) {
+    message = QStringLiteral("Sign-in is required.");
+    return std::nullopt;
+  }
+  Send send;
+  send.method = method;
+  send.url = QUrl(caller.baseURL + path);
+  send.headers = {{"apikey", caller.publishableKey.toUtf8()}, {"Accept", "application/json"}};
+  if (signInRequired) send.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+  if (!caller.idempotencyKey.trimmed().isEmpty())
+    send.headers.append({"Idempotency-Key", caller.idempotencyKey.trimmed().toUtf8()});
+  send.body = body;
+  send.timeoutMs = QVDPortal::Settings().requestTimeoutMs;
+  send.finishAtQuit = caller.finishAtQuit;
+  send.maxBytes = maxBytes;
+  return send;
+}
+
 }  // namespace
 
 QVDAPIClient::QVDAPIClient(const QString& baseURL, const QString& publishableKey)
@@ -334,41 +380,12 @@ std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const
 std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, const QString& path,
                                                      const std::optional<QByteArray>& body, bool signInRequired,
                                                      QString& message, qint64 maxBytes) {
+  forgetLastReply();
   message.clear();
-  mTooLarge = false;
-  mAnswerLost = mTimedOut = false;
-  mLastReplyBytes = 0;
-  LastHTTPStatusCode = 0;
-  LastReasonCode.clear();
-  LastCorrelationID.clear();
-  if (mBaseURL.isEmpty() || mPublishableKey.isEmpty()) {
-    message = QStringLiteral("Portal configuration is incomplete.");
-    return std::nullopt;
-  }
-  // The key and the token travel in the clear only to this computer.
-  const QUrl base(mBaseURL);
-  const bool secure = base.scheme() == QLatin1String("https");
-  if (!base.isValid() || base.host().isEmpty() ||
-      !(secure || (base.scheme() == QLatin1String("http") && QVDPortal::IsLoopbackURL(mBaseURL)))) {
-    message = QStringLiteral("The portal address must begin with https://.");
-    return std::nullopt;
-  }
-  const QString token = AccessToken.trimmed();
-  if (signInRequired && token.isEmpty()) {
-    message = QStringLiteral("Sign-in is required.");
-    return std::nullopt;
-  }
-  Send send;
-  send.method = method;
-  send.url = QUrl(mBaseURL + path);
-  send.headers = {{"apikey", mPublishableKey.toUtf8()}, {"Accept", "application/json"}};
-  if (signInRequired) send.headers.append({"Authorization", "Bearer " + token.toUtf8()});
-  if (!IdempotencyKey.trimmed().isEmpty()) send.headers.append({"Idempotency-Key", IdempotencyKey.trimmed().toUtf8()});
-  send.body = body;
-  send.timeoutMs = QVDPortal::Settings().requestTimeoutMs;
-  send.finishAtQuit = mFinishAtQuit;
-  send.maxBytes = maxBytes;
-  const Exchange reply = exchange(send);
+  const Caller caller{mBaseURL, mPublishableKey, AccessToken, IdempotencyKey, mFinishAtQuit};
+  const std::optional<Send> send = requestOf(caller, method, path, body, signInRequired, maxBytes, message);
+  if (!send) return std::nullopt;
+  const Exchange reply = exchange(*send);
   if (reply.tooLarge) {
     mTooLarge = true;
     message = kInvalidResponse;
@@ -382,12 +399,25 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
     return std::nullopt;
   }
   if (const Reachability listener = ReachabilityListener()) listener(true);
-  LastHTTPStatusCode = reply.status;
-  mLastReplyBytes = reply.body.size();
+  return readAnswer(reply.status, reply.body, message);
+}
+
+void QVDAPIClient::forgetLastReply() {
+  mTooLarge = false;
+  mAnswerLost = mTimedOut = false;
+  mLastReplyBytes = 0;
+  LastHTTPStatusCode = 0;
+  LastReasonCode.clear();
+  LastCorrelationID.clear();
+}
+
+std::optional<QJsonObject> QVDAPIClient::readAnswer(int status, const QByteArray& body, QString& message) {
+  LastHTTPStatusCode = status;
+  mLastReplyBytes = body.size();
   QJsonObject parsed;
-  if (!reply.body.trimmed().isEmpty()) {
+  if (!body.trimmed().isEmpty()) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     // A list where an object belongs is as unusable as text that is no JSON.
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
       message = kInvalidResponse;
@@ -398,8 +428,8 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   LastCorrelationID = textOf(parsed.value("correlation_id"));
   LastReasonCode = textOf(parsed.value("reason_code")).trimmed();
   if (LastReasonCode.isEmpty()) LastReasonCode = textOf(parsed.value("error_code")).trimmed();
-  if (LastReasonCode.isEmpty()) LastReasonCode = QStringLiteral("HTTP_%1").arg(reply.status);
-  if (reply.status >= 200 && reply.status <= 299) return parsed;
+  if (LastReasonCode.isEmpty()) LastReasonCode = QStringLiteral("HTTP_%1").arg(status);
+  if (status >= 200 && status <= 299) return parsed;
   for (const char* key : {"message", "msg", "error_description", "error"}) {
     message = textOf(parsed.value(QLatin1String(key))).trimmed();
     if (!message.isEmpty()) return std::nullopt;

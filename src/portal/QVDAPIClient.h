@@ -94,6 +94,11 @@ private:
   std::optional<QJsonObject> ExecuteOnce(const QByteArray& method, const QString& path,
                                          const std::optional<QByteArray>& body, bool signInRequired, QString& message,
                                          qint64 maxBytes);
+  // Clears what the last call's reply told, before the next goes.
+  void forgetLastReply();
+  // Reads a reply that arrived: its status, reason code and correlation id noted, its object for
+  // a 2xx status, else none with the portal's message or a general one.
+  std::optional<QJsonObject> readAnswer(int status, const QByteArray& body, QString& message);
   static QString NormalizeBaseURL(const QString& address);
   static Reachability ReachabilityListener();
 

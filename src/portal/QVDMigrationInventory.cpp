@@ -11,7 +11,7 @@
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal_state/QVDPortal.h"
 
-QVDMigrationInventory::QVDMigrationInventory() = default;
+QVDMigrationInventory::QVDMigrationInventory(QVDPortal::PortalClient& client) : mClient(client) {}
 QVDMigrationInventory::~QVDMigrationInventory() = default;
 
 // --- Refresh -------------------------------------------------------------------------------------
@@ -25,7 +25,7 @@ void QVDMigrationInventory::Refresh(const T7NApp::ColorBarRegistry& colorBars) {
     ScanSources();
     LoadLibraryItems();
     LoadColorBarItems(colorBars);
-    const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
+    const std::shared_ptr<QVDWorkspace> workspace = mClient.portal().SelectedWorkspace();
     DestinationWorkspaceID = workspace ? workspace->ID : QString();
     DestinationWorkspaceName = workspace ? workspace->DisplayName : QString();
     DestinationIsEligible = workspace && workspace->CanModifyLibraries;
@@ -126,7 +126,7 @@ bool QVDMigrationInventory::Migrate(T7NApp::ColorBarRegistry& list, const QList<
   summary.clear();
   errorText.clear();
   try {
-    const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
+    const std::shared_ptr<QVDWorkspace> workspace = mClient.portal().SelectedWorkspace();
     if (!workspace) {
       errorText = QStringLiteral("Select a workspace before migrating Vexo Orvel 1 data.");
       return false;
@@ -161,7 +161,7 @@ bool QVDMigrationInventory::Migrate(T7NApp::ColorBarRegistry& list, const QList<
                                 "skipped.")
                      .arg(librariesSkipped + barsSkipped);
     }
-    QVDPortal::Connection::portal().BeginBackgroundRefresh();
+    mClient.portal().BeginBackgroundRefresh();
     return true;
   } catch (const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).trimmed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -10,6 +12,9 @@
 #include <optional>
 
 class PatchSet;
+namespace QVDPortal {
+class PortalClient;
+}
 class QJsonObject;
 class QTemporaryDir;
 class SpotColorLibrary;
@@ -42,7 +47,8 @@ using QVDMigrationItemPtr = std::shared_ptr<QVDMigrationItem>;
 // a private temporary folder that is removed when the scan or step that made it ends.
 class QVDMigrationInventory {
 public:
-  QVDMigrationInventory();
+  // The client whose workspace the data migrates to; it outlives the inventory.
+  explicit QVDMigrationInventory(QVDPortal::PortalClient& client);
   ~QVDMigrationInventory();
 
   // Reads that version's data afresh (from the scan's cache where a file is unchanged), judges
@@ -130,34 +136,35 @@ private:
   std::optional<ColorBarScan> ScanColorBars(const QString& file) const;
 
   // Records (QVDMigrationRecords.cpp).
-  static QString RecordKey(const QString& prefix, const QString& fingerprint);
+  QString RecordKey(const QString& prefix, const QString& fingerprint);
   QString MigrationPreferenceKey(const QString& file);
-  static QString ColorBarMigrationPreferenceKey(const QString& fingerprint);
+  QString ColorBarMigrationPreferenceKey(const QString& fingerprint);
   void MarkLibraryMigrated(const QString& file, const QString& libraryID);
-  static void MarkColorBarMigrated(const QString& fingerprint, const QString& colorBarID);
+  void MarkColorBarMigrated(const QString& fingerprint, const QString& colorBarID);
   QString MigrationLibraryID(const QString& file);
   void ClearLibraryMigrationRecord(const QString& file);
   bool LibraryWasAlreadyMigrated(const QString& file, qint64 colorCount);
-  static bool LegacyMigrationLibraryExists(const QString& file, qint64 colorCount);
-  static bool ColorBarWasAlreadyMigrated(const T7NApp::ColorBarRegistry& colorBars, const QString& fingerprint);
+  bool LegacyMigrationLibraryExists(const QString& file, qint64 colorCount);
+  bool ColorBarWasAlreadyMigrated(const T7NApp::ColorBarRegistry& colorBars, const QString& fingerprint);
   bool RemoveIncompleteMigration(const QString& file, QString& message);
 
   // Workspace library lookups (QVDMigrationRecords.cpp).
-  static bool WorkspaceLibraryIDExists(const QString& libraryID);
-  static bool WorkspaceLibraryNameExists(const QString& name);
-  static qint64 WorkspaceLibraryColorCount(const QString& libraryID);
-  static qint64 RegisteredLibraryColorCount(const QString& libraryID);
+  bool WorkspaceLibraryIDExists(const QString& libraryID);
+  bool WorkspaceLibraryNameExists(const QString& name);
+  qint64 WorkspaceLibraryColorCount(const QString& libraryID);
+  qint64 RegisteredLibraryColorCount(const QString& libraryID);
 
   // The two steps of a run (QVDMigrationSteps.cpp).
   bool MigrateLibraries(const QStringList& files, qint64& migrated, qint64& skipped, QString& errorText);
   bool MigrateOneLibrary(const QTemporaryDir& folder, const QString& file, qint64& migrated, qint64& skipped,
                          QString& errorText);
-  static QString LibraryNameForMigration(const QString& file);
-  static bool MigrateColorBars(T7NApp::ColorBarRegistry& list, const QList<LegacyColorBar>& colorBars,
+  QString LibraryNameForMigration(const QString& file);
+  bool MigrateColorBars(T7NApp::ColorBarRegistry& list, const QList<LegacyColorBar>& colorBars,
                                qint64& migrated, qint64& skipped, QString& errorText);
-  static QString ColorBarNameForMigration(const T7NApp::ColorBarRegistry& list, const QString& name);
-  static bool ColorBarNameExists(const T7NApp::ColorBarRegistry& list, const QString& name);
+  QString ColorBarNameForMigration(const T7NApp::ColorBarRegistry& list, const QString& name);
+  bool ColorBarNameExists(const T7NApp::ColorBarRegistry& list, const QString& name);
 
+  QVDPortal::PortalClient& mClient;
   QList<QVDMigrationItemPtr> mItems;
   // The scan's cache, by the legacy file's path; guarded because the start-up scan runs on a worker.
   mutable std::mutex mScanLock;

@@ -28,17 +28,17 @@ QString normalized(const QString& text) { return text.trimmed().toLower(); }
 // was made, and which half-made library is to be removed before a retry.
 void savePreferences(T7NDictionary& preferences) { preferences.save(); }
 
-QJsonArray listedLibraries() {
-  const std::optional<QJsonObject> list = QVDPortal::WorkspaceColorLibrariesResponse();
+QJsonArray listedLibraries(QVDPortal::PortalClient& client) {
+  const std::optional<QJsonObject> list = QVDPortal::WorkspaceColorLibrariesResponse(client);
   if (!list) return {};
   return list->value(QStringLiteral("libraries")).toArray();
 }
 
 // The first listed library whose member, trimmed and lower-cased, equals the key.
-std::optional<QJsonObject> listedLibrary(const QString& member, const QString& value) {
+std::optional<QJsonObject> listedLibrary(QVDPortal::PortalClient& client, const QString& member, const QString& value) {
   const QString key = normalized(value);
   if (key.isEmpty()) return std::nullopt;
-  for (const QJsonValue& entry : listedLibraries()) {
+  for (const QJsonValue& entry : listedLibraries(client)) {
     if (entry.isObject() && normalized(LibraryFiles::jsonText(entry.toObject().value(member))) == key)
       return entry.toObject();
   }
@@ -50,7 +50,7 @@ std::optional<QJsonObject> listedLibrary(const QString& member, const QString& v
 // --- Record keys ---------------------------------------------------------------------------------
 
 QString QVDMigrationInventory::RecordKey(const QString& prefix, const QString& fingerprint) {
-  const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
+  const std::shared_ptr<QVDWorkspace> workspace = mClient.portal().SelectedWorkspace();
   if (!workspace) return {};
   const QString workspaceID = normalized(workspace->ID);
   if (workspaceID.isEmpty()) return {};
@@ -92,7 +92,7 @@ QString QVDMigrationInventory::MigrationLibraryID(const QString& file) {
   const QString id = preferences->value(key, QString()).toString().trimmed();
   if (id.isEmpty()) return {};
   // Without a cached list the record is trusted; with one, the library must still be listed.
-  if (QVDPortal::WorkspaceColorLibrariesResponse() && !WorkspaceLibraryIDExists(id)) return {};
+  if (QVDPortal::WorkspaceColorLibrariesResponse(mClient) && !WorkspaceLibraryIDExists(id)) return {};
   return id;
 }
 
@@ -110,7 +110,7 @@ bool QVDMigrationInventory::LibraryWasAlreadyMigrated(const QString& file, qint6
   if (LegacyMigrationLibraryExists(file, colorCount)) return true;
   const QString id = MigrationLibraryID(file);
   if (id.isEmpty()) return false;
-  if (!QVDPortal::WorkspaceColorLibrariesResponse()) return true;
+  if (!QVDPortal::WorkspaceColorLibrariesResponse(mClient)) return true;
   return WorkspaceLibraryColorCount(id) >= colorCount || RegisteredLibraryColorCount(id) >= colorCount;
 }
 
@@ -118,7 +118,7 @@ bool QVDMigrationInventory::LibraryWasAlreadyMigrated(const QString& file, qint6
 bool QVDMigrationInventory::LegacyMigrationLibraryExists(const QString& file, qint64 colorCount) {
   const QString name = SourceLibraryName(file).toLower();
   if (name.trimmed().isEmpty()) return false;
-  for (const QJsonValue& entry : listedLibraries()) {
+  for (const QJsonValue& entry : listedLibraries(mClient)) {
     if (!entry.isObject()) continue;
     const QString displayName = normalized(entry.toObject().value(QStringLiteral("display_name")).toString());
     if (displayName.startsWith(kLegacyCopyPrefix) && displayName.endsWith(QLatin1Char('-') + name))
@@ -184,15 +184,15 @@ bool QVDMigrationInventory::RemoveIncompleteMigration(const QString& file, QStri
 // --- Workspace library lookups -------------------------------------------------------------------
 
 bool QVDMigrationInventory::WorkspaceLibraryIDExists(const QString& libraryID) {
-  return listedLibrary(QStringLiteral("library_id"), libraryID).has_value();
+  return listedLibrary(mClient, QStringLiteral("library_id"), libraryID).has_value();
 }
 
 bool QVDMigrationInventory::WorkspaceLibraryNameExists(const QString& name) {
-  return listedLibrary(QStringLiteral("display_name"), name).has_value();
+  return listedLibrary(mClient, QStringLiteral("display_name"), name).has_value();
 }
 
 qint64 QVDMigrationInventory::WorkspaceLibraryColorCount(const QString& libraryID) {
-  const std::optional<QJsonObject> library = listedLibrary(QStringLiteral("library_id"), libraryID);
+  const std::optional<QJsonObject> library = listedLibrary(mClient, QStringLiteral("library_id"), libraryID);
   return library ? library->value(QStringLiteral("color_count")).toInteger(0) : -1;
 }
 

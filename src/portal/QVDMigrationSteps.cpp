@@ -51,7 +51,7 @@ bool QVDMigrationInventory::MigrateLibraries(const QStringList& files, qint64& m
   skipped = 0;
   if (files.isEmpty()) return true;
   try {
-    if (!QVDPortal::WorkspaceColorLibrariesResponse()) {
+    if (!QVDPortal::WorkspaceColorLibrariesResponse(mClient)) {
       errorText = QStringLiteral("The workspace library list is not ready. Refresh your workspace, then try the "
                                  "migration again.");
       return false;
@@ -61,7 +61,7 @@ bool QVDMigrationInventory::MigrateLibraries(const QStringList& files, qint64& m
     for (const QString& file : files) {
       if (!MigrateOneLibrary(folder, file, migrated, skipped, errorText)) return false;
     }
-    if (migrated > 0) QVDPortal::Connection::portal().BeginBackgroundRefresh();
+    if (migrated > 0) mClient.portal().BeginBackgroundRefresh();
     return true;
   } catch (const std::exception& error) {
     errorText = QStringLiteral("The Vexo Orvel 1 libraries could not be migrated: ") + QString::fromUtf8(error.what());
@@ -124,7 +124,7 @@ bool QVDMigrationInventory::MigrateOneLibrary(const QTemporaryDir& folder, const
   // Recorded before any colour is sent: an import that never ends leaves a record that lets the
   // next run find and remove the half-made library.
   MarkLibraryMigrated(file, target->PortalLibraryID);
-  const auto response = QVDPortal::ImportWorkspaceColors(target->PortalWorkspaceID, target->PortalLibraryID, colours,
+  const auto response = QVDPortal::ImportWorkspaceColors(mClient, target->PortalWorkspaceID, target->PortalLibraryID, colours,
                                                          QFileInfo(file).fileName(), reason);
   source.disconnect();
   if (response) {
@@ -174,8 +174,8 @@ bool QVDMigrationInventory::MigrateColorBars(T7NApp::ColorBarRegistry& list, con
         return false;
       }
       QString reason;
-      const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
-      if (!QVDPortal::ImportWorkspaceColorBar(workspace ? workspace->ID : QString(), stored.get(), reason)) {
+      const std::shared_ptr<QVDWorkspace> workspace = mClient.portal().SelectedWorkspace();
+      if (!QVDPortal::ImportWorkspaceColorBar(mClient, workspace ? workspace->ID : QString(), stored.get(), reason)) {
         T7NApp::removeColorbar(list, stored);
         errorText = withReason(QStringLiteral("The color bar %1 could not be uploaded.").arg(quoted(copy->Name)), reason);
         return false;

@@ -10,10 +10,10 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/ProcessState.h"
+#include "portal_state/QVDPortal.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
@@ -90,7 +90,7 @@ void QVDSession::Clear() {
   ExpiresAt.reset();
 }
 
-QVDPortalAuth::QVDPortalAuth() {
+QVDPortalAuth::QVDPortalAuth(QVDPortal::PortalState& portal) : mPortal(portal) {
   const auto settings = QVDPortal::Settings();
   mBackendURL = settings.baseURL;
   mPublishableKey = settings.publishableKey;
@@ -222,7 +222,7 @@ qint64 QVDPortalAuth::RenewalsFinished() const {
 bool QVDPortalAuth::TakeRefreshTurn(QString& message) {
   const bool onUIThread = onUserInterfaceThread();
   while (!mRefreshTurn.tryLock(onUIThread ? 10 : 50)) {
-    if (QVDPortal::IsShuttingDown()) {
+    if (mPortal.ShuttingDown()) {
       message = QStringLiteral("The application is closing.");
       return false;
     }
@@ -325,7 +325,7 @@ QString QVDPortalAuth::StoredRefreshToken() const {
       Qt::QueuedConnection);
   QDeadlineTimer deadline(10000);
   while (!answer->ready.tryAcquire(1, 50)) {
-    if (QVDPortal::IsShuttingDown() || deadline.hasExpired()) return {};
+    if (mPortal.ShuttingDown() || deadline.hasExpired()) return {};
   }
   return answer->token;
 }

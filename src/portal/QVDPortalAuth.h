@@ -42,10 +42,15 @@ public:
 // Threads: the user-interface thread and a portal worker both refresh and read the session, so
 // the session is read and written under a lock, never held across a request; refreshes take
 // turns (see Refresh).
+namespace QVDPortal {
+class PortalState;
+}
+
 class QVDPortalAuth {
 public:
-  // Takes the portal settings and restores the saved sign-in.
-  QVDPortalAuth();
+  // Takes the portal settings and restores the saved sign-in. A wait for a turn or an answer
+  // gives up once the portal state the authority serves shuts down; the state outlives it.
+  explicit QVDPortalAuth(QVDPortal::PortalState& portal);
 
   void Configure(const QString& baseURL, const QString& publishableKey);
   bool SignIn(const QString& email, const QString& password, QString& message);
@@ -106,6 +111,7 @@ private:
 
   std::shared_ptr<int> mAlive = std::make_shared<int>(0);  // expires with the authority
   std::atomic<int> mRenewalsUnderWay{0};
+  QVDPortal::PortalState& mPortal;
   QRecursiveMutex mRefreshTurn;  // held by the refresh under way
   mutable QMutex mMutex;         // guards the members below it
   QString mLastError;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/ProcessState.h"
+#include "portal/QVDPortalConnectionModule.h"
 
 namespace {
 WinPortalLogin::SignInWindow& signInWindow() {
@@ -15,20 +16,21 @@ WinPortalLogin::SignInWindow& signInWindow() {
 namespace QVDPortal {
 
 namespace {
-std::shared_ptr<QVDMigrationInventory> theInventory() {
-  static const auto inventory = std::make_shared<QVDMigrationInventory>();
+std::shared_ptr<QVDMigrationInventory> theInventory(PortalClient& client) {
+  auto& inventory = client.state().migrationInventory;
+  if (!inventory) inventory = std::make_shared<QVDMigrationInventory>(client);
   return inventory;
 }
 }  // namespace
 
-std::shared_ptr<QVDMigrationInventory> MigrationInventory(const T7NApp::ColorBarRegistry& colorBars) {
-  const auto inventory = theInventory();
+std::shared_ptr<QVDMigrationInventory> MigrationInventory(PortalClient& client, const T7NApp::ColorBarRegistry& colorBars) {
+  const auto inventory = theInventory(client);
   inventory->Refresh(colorBars);
   return inventory;
 }
 
-void BeginMigrationScan(QThreadPool& pool) {
-  pool.start([inventory = theInventory()] { inventory->ScanSources(); });
+void BeginMigrationScan(PortalClient& client, QThreadPool& pool) {
+  pool.start([inventory = theInventory(client)] { inventory->ScanSources(); });
 }
 
 }  // namespace QVDPortal
@@ -38,8 +40,8 @@ namespace WinPortalLogin {
 void setSignInWindow(SignInWindow window) { signInWindow() = std::move(window); }
 const ProcessState::OnReset kResetWithTheProcess([] { setSignInWindow({}); });
 
-bool AuthenticatePortal(const QString& message, QWidget* parent) {
-  if (!QVDPortal::NeedsSignIn() && !QVDPortal::WorkspaceSelectionRequired()) return true;
+bool AuthenticatePortal(QVDPortal::PortalClient& client, const QString& message, QWidget* parent) {
+  if (!QVDPortal::NeedsSignIn(client) && !QVDPortal::WorkspaceSelectionRequired(client)) return true;
   if (!signInWindow()) {
     std::fprintf(stderr, "%s This build has no portal sign-in window yet, so it stops here.\n",
                  qPrintable(message.trimmed()));

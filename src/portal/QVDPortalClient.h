@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,12 +15,12 @@ class QWidget;
 
 namespace QVDPortal {
 
-// The one inventory of the run, re-read on every call against the colour bars listed.
-std::shared_ptr<QVDMigrationInventory> MigrationInventory(const T7NApp::ColorBarRegistry& colorBars);
+// The client's one inventory, re-read on every call against the colour bars listed.
+std::shared_ptr<QVDMigrationInventory> MigrationInventory(PortalClient& client, const T7NApp::ColorBarRegistry& colorBars);
 // Reads the earlier version's files for that inventory on a worker of the pool: opening each
 // legacy database costs a key derivation, which start-up must not wait for. The next
 // MigrationInventory call waits for the scan if it still runs, then reuses what it read.
-void BeginMigrationScan(QThreadPool& pool);
+void BeginMigrationScan(PortalClient& client, QThreadPool& pool);
 
 }  // namespace QVDPortal
 
@@ -34,6 +36,6 @@ void setSignInWindow(SignInWindow window);
 // True at once when neither a sign-in nor a workspace choice is needed; otherwise the answer of
 // the sign-in window. Without one installed, the gate cannot be passed: it says so on the
 // standard error stream in one line and answers false.
-bool AuthenticatePortal(const QString& message, QWidget* parent);
+bool AuthenticatePortal(QVDPortal::PortalClient& client, const QString& message, QWidget* parent);
 
 }  // namespace WinPortalLogin

@@ -11,7 +11,7 @@
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
@@ -70,14 +70,14 @@ void registerPortalColorBars(PortalState& portal, RegisteredColorBars& registere
 
 }  // namespace
 
-void ReconcileWorkspaceColorBars(RegisteredColorBars& registered, const QString& workspaceID) {
+void ReconcileWorkspaceColorBars(PortalClient& portalClient, RegisteredColorBars& registered, const QString& workspaceID) {
   const auto held = ColorBars::heldManifest();
   if (workspaceID.trimmed().isEmpty() || !held) return;
-  registerPortalColorBars(Connection::portal(), registered, held->manifest, workspaceID);
+  registerPortalColorBars(portalClient.portal(), registered, held->manifest, workspaceID);
 }
 
-void ListCachedWorkspaceColorBars(RegisteredColorBars& registered) {
-  PortalState& portal = Connection::portal();
+void ListCachedWorkspaceColorBars(PortalClient& portalClient, RegisteredColorBars& registered) {
+  PortalState& portal = portalClient.portal();
   const auto workspace = portal.SelectedWorkspace();
   const auto cache = portal.Cache();
   if (!workspace || !cache || workspace->ID.trimmed().isEmpty()) return;

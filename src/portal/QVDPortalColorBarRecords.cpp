@@ -284,7 +284,7 @@ std::shared_ptr<PatchSet> PortalColorBarPatchSet(const QJsonValue& record) {
   }
 }
 
-std::optional<QJsonObject> ImportWorkspaceColorBar(const QString& workspaceID, const PatchSet* colorBar,
+std::optional<QJsonObject> ImportWorkspaceColorBar(PortalClient& portalClient, const QString& workspaceID, const PatchSet* colorBar,
                                                    QString& message) {
   message.clear();
   const QString workspace = workspaceID.trimmed();
@@ -294,7 +294,7 @@ std::optional<QJsonObject> ImportWorkspaceColorBar(const QString& workspaceID, c
   }
   const auto definition = PortalColorBarDefinition(colorBar, message);
   if (!definition) return std::nullopt;
-  QVDAPIClient client = CreateAPIClient();
+  QVDAPIClient client = CreateAPIClient(portalClient);
   const auto reply = client.Post(ColorBars::colorBarsPath(workspace),
                                  ColorBars::uploadBody(colorBar->Name, colorBar->ID, *definition), message);
   if (!reply) return std::nullopt;
@@ -308,7 +308,7 @@ std::optional<QJsonObject> ImportWorkspaceColorBar(const QString& workspaceID, c
     return std::nullopt;
   }
   ResetWorkspaceColorBarManifest(workspace);
-  Connection::portal().BeginBackgroundRefresh();
+  portalClient.portal().BeginBackgroundRefresh();
   return record.toObject();
 }
 

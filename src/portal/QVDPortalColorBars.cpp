@@ -20,7 +20,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
 
@@ -104,20 +104,20 @@ QList<LocalColorBar> localBars() {
   return state.localBars;
 }
 
-bool didWork() {
-  Connection::state().contentSyncDidWork = true;
+bool didWork(PortalClient& portalClient) {
+  portalClient.state().contentSyncDidWork = true;
   return true;
 }
 
-std::optional<QJsonObject> requestFailed(const QVDAPIClient& client, QString& message) {
-  Connection::noteFailure(client);
+std::optional<QJsonObject> requestFailed(PortalClient& portalClient, const QVDAPIClient& client, QString& message) {
+  Connection::noteFailure(portalClient, client);
   if (message.trimmed().isEmpty()) message = QStringLiteral("The Vexo Orvel portal could not be reached.");
   return std::nullopt;
 }
 
-std::optional<QJsonObject> get(Unit& unit, const QString& path, QString& message) {
+std::optional<QJsonObject> get(PortalClient& portalClient, Unit& unit, const QString& path, QString& message) {
   const auto reply = unit.client.Get(path, message);
-  if (!reply) return requestFailed(unit.client, message);
+  if (!reply) return requestFailed(portalClient, unit.client, message);
   return reply;
 }
 
@@ -132,10 +132,10 @@ bool validEntry(const QJsonValue& value, const QString& workspaceID) {
          !entry.value("source_id").toString().trimmed().isEmpty() && revisionOf(entry) >= 1;
 }
 
-bool pageStep(Unit& unit, QString& message) {
+bool pageStep(PortalClient& portalClient, Unit& unit, QString& message) {
   const QString path = ColorBars::colorBarsPath(unit.workspaceID) +
                        QStringLiteral("?limit=%1&offset=%2").arg(kPageSize).arg(unit.held.offset);
-  const auto reply = get(unit, path, message);
+  const auto reply = get(portalClient, unit, path, message);
   if (!reply) return false;
   if (!WorkspaceResponseMatches(reply, unit.workspaceID)) {
     message = QStringLiteral("The portal returned color bars for a different workspace.");
@@ -171,17 +171,17 @@ bool pageStep(Unit& unit, QString& message) {
     message = QStringLiteral("The portal color bar catalog ended before all records were received.");
     return false;
   }
-  return didWork();
+  return didWork(portalClient);
 }
 
 // --- Records -----------------------------------------------------------------------------------
 
 // The portal's record of an entry, fetched; none with the message when there is no answer or it
 // belongs to another workspace.
-std::optional<QJsonValue> fetchRecord(Unit& unit, const QJsonObject& entry, const QString& otherWorkspace,
+std::optional<QJsonValue> fetchRecord(PortalClient& portalClient, Unit& unit, const QJsonObject& entry, const QString& otherWorkspace,
                                       QString& message) {
   const QString id = entry.value("color_bar_id").toString().trimmed();
-  const auto reply = get(unit, ColorBars::colorBarsPath(unit.workspaceID) + QLatin1Char('/') +
+  const auto reply = get(portalClient, unit, ColorBars::colorBarsPath(unit.workspaceID) + QLatin1Char('/') +
                                    QString::fromLatin1(QUrl::toPercentEncoding(id)),
                          message);
   if (!reply) return std::nullopt;
@@ -209,9 +209,9 @@ void adoptNewerRecord(Unit& unit, qsizetype index, const QJsonValue& record) {
 }
 
 // Fetches and caches the record of the entry at that index under the key.
-bool cacheRecord(Unit& unit, qsizetype index, const QString& key, const QString& otherWorkspace,
+bool cacheRecord(PortalClient& portalClient, Unit& unit, qsizetype index, const QString& key, const QString& otherWorkspace,
                  const QString& notCached, QString& message) {
-  const auto record = fetchRecord(unit, unit.entries().at(index).toObject(), otherWorkspace, message);
+  const auto record = fetchRecord(portalClient, unit, unit.entries().at(index).toObject(), otherWorkspace, message);
   if (!record) return false;
   adoptNewerRecord(unit, index, *record);
   if (!ColorBarRecordIsCurrent(*record, unit.entries().at(index), unit.workspaceID) ||
@@ -220,7 +220,7 @@ bool cacheRecord(Unit& unit, qsizetype index, const QString& key, const QString&
     return false;
   }
   storeManifest(unit);
-  return didWork();
+  return didWork(portalClient);
 }
 
 bool recordIsCached(const Unit& unit, const QJsonValue& entry, const QString& key) {
@@ -266,23 +266,23 @@ QString adviceFor(const QString& why) {
 }
 
 // Leaves the bar out of the run, named to the user; the step goes on with the next bar.
-bool leaveOut(const LocalColorBar& bar, const QString& why, QString& message) {
-  LeaveOutOfContentSync(bar.item, LeftOutMessage(QStringLiteral("color bar"), bar.name.isEmpty() ? bar.id : bar.name,
+bool leaveOut(PortalClient& portalClient, const LocalColorBar& bar, const QString& why, QString& message) {
+  LeaveOutOfContentSync(portalClient, bar.item, LeftOutMessage(QStringLiteral("color bar"), bar.name.isEmpty() ? bar.id : bar.name,
                                                  why, adviceFor(why)));
   message.clear();
   return false;
 }
 
 // Uploads the bar; false with an empty message when it was left out.
-bool upload(Unit& unit, const LocalColorBar& bar, QString& message) {
+bool upload(PortalClient& portalClient, Unit& unit, const LocalColorBar& bar, QString& message) {
   const auto definition = PortalColorBarDefinitionFromJSON(bar.record, message);
-  if (!definition) return leaveOut(bar, message, message);
+  if (!definition) return leaveOut(portalClient, bar, message, message);
   const auto reply = unit.client.Post(ColorBars::colorBarsPath(unit.workspaceID),
                                       ColorBars::uploadBody(bar.name, bar.id, *definition), message);
   if (!reply && unit.client.Refused())
-    return leaveOut(bar, QStringLiteral("The portal did not take it: ") + message, message);
+    return leaveOut(portalClient, bar, QStringLiteral("The portal did not take it: ") + message, message);
   if (!reply) {
-    requestFailed(unit.client, message);
+    requestFailed(portalClient, unit.client, message);
     return false;
   }
   if (!WorkspaceResponseMatches(reply, unit.workspaceID)) {
@@ -303,7 +303,7 @@ bool upload(Unit& unit, const LocalColorBar& bar, QString& message) {
   unit.held.manifest.insert("color_bars", entries);
   unit.held.manifest.insert("total", entries.size());
   storeManifest(unit);
-  return didWork();
+  return didWork(portalClient);
 }
 
 bool sendable(const LocalColorBar& bar) {
@@ -315,23 +315,23 @@ bool sendable(const LocalColorBar& bar) {
 // Uploads the first local colour bar the catalogue lacks, or refreshes the record of the first
 // one already there whose cached record is not current. A bar that cannot be sent, or that the
 // portal refuses, is left out of the run, so that the others still go up.
-bool localStep(Unit& unit, QString& message) {
+bool localStep(PortalClient& portalClient, Unit& unit, QString& message) {
   for (const LocalColorBar& bar : localBars()) {
     // Captured before a change of workspace that this run did not see: not this workspace's bar.
     if (!sameText(bar.workspaceID, unit.workspaceID)) continue;
-    if (IsLeftOutOfContentSync(bar.item)) continue;
+    if (IsLeftOutOfContentSync(portalClient, bar.item)) continue;
     if (!sendable(bar)) {
-      leaveOut(bar, kInvalidLocalBar, message);
+      leaveOut(portalClient, bar, kInvalidLocalBar, message);
       continue;
     }
     const qsizetype index = desktopEntryIndex(unit.entries(), bar.id);
     if (index < 0) {
-      if (upload(unit, bar, message)) return true;
+      if (upload(portalClient, unit, bar, message)) return true;
       if (!message.isEmpty()) return false;
       continue;
     }
     if (recordIsCached(unit, unit.entries().at(index), bar.id)) continue;
-    return cacheRecord(unit, index, bar.id, kOtherWorkspaceBar,
+    return cacheRecord(portalClient, unit, index, bar.id, kOtherWorkspaceBar,
                        QStringLiteral("The synchronized color bar could not be cached."), message);
   }
   return false;
@@ -339,12 +339,12 @@ bool localStep(Unit& unit, QString& message) {
 
 // Caches the first entry's record that is missing or not current; with every one current the
 // catalogue has settled, and the list's portal colour bars need rebuilding when it changed.
-bool recordStep(Unit& unit, QString& message) {
+bool recordStep(PortalClient& portalClient, Unit& unit, QString& message) {
   const QJsonArray entries = unit.entries();
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const QString key = ColorBarCacheKey(entries[i]);
     if (key.isEmpty() || recordIsCached(unit, entries[i], key)) continue;
-    return cacheRecord(unit, i, key,
+    return cacheRecord(portalClient, unit, i, key,
                        QStringLiteral("The portal returned cached color bar data for a different workspace."),
                        kNotSaved, message);
   }
@@ -364,8 +364,8 @@ bool recordStep(Unit& unit, QString& message) {
   return false;
 }
 
-bool runUnit(QVDAPIClient& client, QString& message) {
-  PortalState& portal = Connection::portal();
+bool runUnit(PortalClient& portalClient, QVDAPIClient& client, QString& message) {
+  PortalState& portal = portalClient.portal();
   const auto selected = portal.SelectedWorkspace();
   if (!selected || portal.UsingOfflineCache()) return false;
   const QString workspaceID = selected->ID.trimmed();
@@ -377,10 +377,10 @@ bool runUnit(QVDAPIClient& client, QString& message) {
   const auto cache = portal.Cache();
   if (!cache) throw std::runtime_error("The portal content cache is unavailable.");
   Unit unit = beginUnit(client, *cache, portal.RememberedEmail(), workspaceID);
-  if (!unit.held.complete) return pageStep(unit, message);
-  if (localStep(unit, message)) return true;
+  if (!unit.held.complete) return pageStep(portalClient, unit, message);
+  if (localStep(portalClient, unit, message)) return true;
   if (!message.isEmpty()) return false;
-  return recordStep(unit, message);
+  return recordStep(portalClient, unit, message);
 }
 
 }  // namespace
@@ -406,10 +406,10 @@ std::optional<HeldManifest> heldManifest() {
 
 }  // namespace ColorBars
 
-bool SyncNextWorkspaceColorBar(QVDAPIClient& client, QString& message) {
+bool SyncNextWorkspaceColorBar(PortalClient& portalClient, QVDAPIClient& client, QString& message) {
   message.clear();
   try {
-    return runUnit(client, message);
+    return runUnit(portalClient, client, message);
   } catch (const std::exception& failure) {
     message =
         QStringLiteral("The workspace color bars could not be synchronized: ") + QString::fromUtf8(failure.what());

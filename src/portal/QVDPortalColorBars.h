@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -49,7 +51,7 @@ std::shared_ptr<PatchSet> PortalColorBarPatchSet(const QJsonValue& record);
 // Uploads one colour bar of the earlier version to the workspace (migration): the portal's record,
 // or none with the message. On success the workspace's manifest starts again and a background
 // refresh is asked for.
-std::optional<QJsonObject> ImportWorkspaceColorBar(const QString& workspaceID, const PatchSet* colorBar,
+std::optional<QJsonObject> ImportWorkspaceColorBar(PortalClient& client, const QString& workspaceID, const PatchSet* colorBar,
                                                    QString& message);
 
 // --- The sync step (general worker) ------------------------------------------------------------
@@ -59,7 +61,7 @@ std::optional<QJsonObject> ImportWorkspaceColorBar(const QString& workspaceID, c
 void CaptureLocalColorBarsForSync(const RegisteredColorBars& registered);
 // One unit: a catalogue page, one upload, or one record cached. False with an empty message when
 // there is nothing left (or the step does not apply); false with a message when the unit failed.
-bool SyncNextWorkspaceColorBar(QVDAPIClient& client, QString& message);
+bool SyncNextWorkspaceColorBar(PortalClient& portalClient, QVDAPIClient& client, QString& message);
 // A new, empty manifest for the workspace (after each content refresh and each migrated bar).
 void ResetWorkspaceColorBarManifest(const QString& workspaceID);
 // No manifest, no previous manifest, no ready mark, no copies of local bars (sign-out).
@@ -77,10 +79,13 @@ QString WorkspaceColorBarManifestWorkspaceID();
 // taken out again by identity, and the workspace they belong to. The program's is made and owned
 // by the shell, which hands it to the portal's sign-in and sync (QVDPortal::setColorBarList); a
 // test makes its own.
-class RegisteredColorBars : public ProcessState::Owned<RegisteredColorBars, ProcessState::WithoutOwner::Refused> {
+class RegisteredColorBars {
 public:
   // The list the portal colour bars are put in, which outlives this object.
   explicit RegisteredColorBars(T7NApp::ColorBarRegistry& list) : list(list) {}
+  // Handed down by reference: a copy would take out bars the other one registered.
+  RegisteredColorBars(const RegisteredColorBars&) = delete;
+  RegisteredColorBars& operator=(const RegisteredColorBars&) = delete;
 
   T7NApp::ColorBarRegistry& list;
   // The portal colour bars now in the list, and the workspace they belong to.
@@ -90,11 +95,11 @@ public:
 
 // Replaces the list's portal colour bars with those of the manifest whose cached records are
 // current, sorts the list and refreshes the main window.
-void ReconcileWorkspaceColorBars(RegisteredColorBars& registered, const QString& workspaceID);
+void ReconcileWorkspaceColorBars(PortalClient& client, RegisteredColorBars& registered, const QString& workspaceID);
 // Lists the portal colour bars of the selected workspace's catalogue as the last settled sync
 // left it in the cache, in place of those listed: a start lists them before the portal answers,
 // or while it cannot.
-void ListCachedWorkspaceColorBars(RegisteredColorBars& registered);
+void ListCachedWorkspaceColorBars(PortalClient& client, RegisteredColorBars& registered);
 // Takes every registered portal colour bar out of the list (by identity); no sort, no refresh.
 void RemoveAllRegisteredPortalColorBars(RegisteredColorBars& registered);
 

@@ -30,40 +30,32 @@
 
 namespace QVDPortal::Connection {
 
-State& state() {
-  static State s;
-  return s;
+ContentReplies heldReplies(PortalClient& portalClient) {
+  std::lock_guard guard(portalClient.state().repliesMutex);
+  return portalClient.state().replies;
 }
-PortalState& portal() {
-  if (PortalState* handed = state().portal.load()) return *handed;
-  ProcessState::refuseUnhanded("The portal client", "the portal state (QVDPortal::setPortalState)");
-}
-ContentReplies heldReplies() {
-  std::lock_guard guard(state().repliesMutex);
-  return state().replies;
-}
-void holdReplies(ContentReplies replies) {
-  std::lock_guard guard(state().repliesMutex);
+void holdReplies(PortalClient& portalClient, ContentReplies replies) {
+  std::lock_guard guard(portalClient.state().repliesMutex);
   // Whom the content belongs to is read from the replies themselves, as they change.
   const auto owner = [](const std::optional<QJsonObject>& reply) {
     return reply ? reply->value("workspace_id").toString() : QString();
   };
-  portal().setWorkspaceContentReplyIDs(owner(replies.settings), owner(replies.managedLibraries),
+  portalClient.portal().setWorkspaceContentReplyIDs(owner(replies.settings), owner(replies.managedLibraries),
                                        owner(replies.colorLibraries));
-  state().replies = std::move(replies);
+  portalClient.state().replies = std::move(replies);
 }
-void publishUser() { portal().setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail()); }
-void noteFailure(const QVDAPIClient& client) {
-  state().portalUnavailable = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
+void publishUser(PortalClient& portalClient) { portalClient.portal().setSignedInUser(portalClient.state().auth->UserID(), portalClient.state().auth->RememberedEmail()); }
+void noteFailure(PortalClient& portalClient, const QVDAPIClient& client) {
+  portalClient.state().portalUnavailable = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
 }
-QString accountKey() {
-  return QString::fromLatin1(portal().RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
+QString accountKey(PortalClient& portalClient) {
+  return QString::fromLatin1(portalClient.portal().RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
 }
 
 bool sameID(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QString selectedID() {
-  const auto selected = portal().SelectedWorkspace();
+QString selectedID(PortalClient& portalClient) {
+  const auto selected = portalClient.portal().SelectedWorkspace();
   return selected ? selected->ID : QString();
 }
 
@@ -99,22 +91,22 @@ QString preferredWorkspaceID(const QList<std::shared_ptr<QVDWorkspace>>& workspa
   return !owned.isEmpty() ? owned : !preferred.isEmpty() ? preferred : first;
 }
 
-QString rememberedWorkspaceID() {
+QString rememberedWorkspaceID(PortalClient& portalClient) {
   const T7NDictionary* preferences = T7NApp::Preferences();
-  return preferences ? preferences->StringValue(SelectedWorkspaceKey()).trimmed() : QString();
+  return preferences ? preferences->StringValue(SelectedWorkspaceKey(portalClient)).trimmed() : QString();
 }
 
-bool applyWorkspaceList(const std::optional<QJsonObject>& reply, QString& message) {
-  ApplyWorkspaces(reply);
-  if (portal().Workspaces().isEmpty()) {
+bool applyWorkspaceList(PortalClient& portalClient, const std::optional<QJsonObject>& reply, QString& message) {
+  ApplyWorkspaces(portalClient, reply);
+  if (portalClient.portal().Workspaces().isEmpty()) {
     message = kNoWorkspace;
-    state().portalUnavailable = false;
+    portalClient.state().portalUnavailable = false;
     return false;
   }
-  ChoosePreferredWorkspace();
-  state().accessValidated = false;
-  portal().setUsingOfflineCache(false);
-  SaveWorkspaceSnapshot(reply);
+  ChoosePreferredWorkspace(portalClient);
+  portalClient.state().accessValidated = false;
+  portalClient.portal().setUsingOfflineCache(false);
+  SaveWorkspaceSnapshot(portalClient, reply);
   return true;
 }
 
@@ -125,70 +117,67 @@ namespace QVDPortal {
 using Connection::kNoWorkspace;
 using Connection::sameID;
 using Connection::selectedID;
-using Connection::portal;
-using Connection::state;
 
 namespace {
 
-std::shared_ptr<QVDWorkspace> listedWorkspace(const QString& id) {
-  return Connection::listedIn(portal().Workspaces(), id);
+std::shared_ptr<QVDWorkspace> listedWorkspace(PortalClient& portalClient, const QString& id) {
+  return Connection::listedIn(portalClient.portal().Workspaces(), id);
 }
 
 // Working from the offline snapshot, only the workspace whose content it holds can be opened:
 // no other one can be activated without the portal.
-bool selectOffline(const QString& wanted, QString& message) {
-  if (!sameID(wanted, selectedID()) || !portal().WorkspaceContentIsBoundTo(wanted)) {
+bool selectOffline(PortalClient& portalClient, const QString& wanted, QString& message) {
+  if (!sameID(wanted, selectedID(portalClient)) || !portalClient.portal().WorkspaceContentIsBoundTo(wanted)) {
     message = QStringLiteral(
         "While working offline only the workspace used last can be opened. Choose it, or connect to the portal "
         "to open another one.");
     return false;
   }
-  state().forceWorkspaceChoice = false;
-  SaveSelectedWorkspace();
-  SaveWorkspaceSnapshot(std::nullopt);
-  ApplyWorkspaceSettingsToApplication();
+  portalClient.state().forceWorkspaceChoice = false;
+  SaveSelectedWorkspace(portalClient);
+  SaveWorkspaceSnapshot(portalClient, std::nullopt);
+  ApplyWorkspaceSettingsToApplication(portalClient);
   return true;
 }
 
 // The library lists leave the last workspace's libraries at once, not at the end of the new
 // one's first sync, and show the new one's files that this computer holds already. A failure
 // leaves it to the sync's end.
-void listSelectedWorkspaceLibraries() {
+void listSelectedWorkspaceLibraries(PortalClient& portalClient) {
   try {
-    ReconcilePortalLibraries();
+    ReconcilePortalLibraries(portalClient);
   } catch (const std::exception&) {
-    state().reconciliationRequired = true;
+    portalClient.state().reconciliationRequired = true;
   }
 }
 
 // A snapshot that is there but no longer reads is no reason to keep the user from the local
 // history and libraries while the portal is away; an old one or another account's still is.
-bool startOfflineWithoutSnapshot() {
-  const auto cache = portal().Cache();
+bool startOfflineWithoutSnapshot(PortalClient& portalClient) {
+  const auto cache = portalClient.portal().Cache();
   if (!cache || !cache->SnapshotUnreadable()) return false;
   // Found so now, not kept aside by an earlier start, which told the user then.
   if (QFileInfo(cache->SnapshotFile()).isFile())
-    state().unreadableSnapshot = UnreadableSnapshot{cache->SnapshotFile(), cache->KeepUnreadableSnapshotAside()};
-  portal().setWorkspaces({});
-  Connection::holdReplies({});
-  portal().setUsingOfflineCache(true);
+    portalClient.state().unreadableSnapshot = UnreadableSnapshot{cache->SnapshotFile(), cache->KeepUnreadableSnapshotAside()};
+  portalClient.portal().setWorkspaces({});
+  Connection::holdReplies(portalClient, {});
+  portalClient.portal().setUsingOfflineCache(true);
   return true;
 }
 
-void stopWorkers() {
-  for (QPointer<QVDPortalWorker>* slot : {&state().worker, &state().historySuggestionWorker}) {
-    if (QVDPortalWorker* worker = *slot) worker->Stop();
-    slot->clear();
-  }
+// The history values' collection is stopped with what is held of the workspace.
+void stopGeneralWorker(PortalClient& portalClient) {
+  if (QVDPortalWorker* worker = portalClient.state().worker) worker->Stop();
+  portalClient.state().worker.clear();
 }
 
 // A renewal the quit did not wait for would still spend the saved refresh token once the portal
 // answers. Its answer is saved on this thread, so events run while it is awaited; the user's
 // input does not, since the program is quitting.
-void awaitRenewalUnderWay() {
-  if (!state().auth) return;
+void awaitRenewalUnderWay(PortalClient& portalClient) {
+  if (!portalClient.state().auth) return;
   const QDeadlineTimer deadline(Settings().quitWaitMs);
-  while (state().auth->RenewalUnderWay() && !deadline.hasExpired()) {
+  while (portalClient.state().auth->RenewalUnderWay() && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QThread::msleep(10);
   }
@@ -196,8 +185,8 @@ void awaitRenewalUnderWay() {
 }
 
 // The loop forgets the run it was in: the cycle ends and the window's dismissal is forgotten.
-void endSyncCycle() {
-  auto& s = state();
+void endSyncCycle(PortalClient& portalClient) {
+  auto& s = portalClient.state();
   s.managedVariantPrefetchPending = false;
   s.contentSyncCycleActive = false;
   s.contentSyncNoticeDismissed = false;
@@ -205,123 +194,124 @@ void endSyncCycle() {
 
 }  // namespace
 
-void Initialize() {
-  if (!portal().Cache()) portal().setCache(std::make_shared<QVDCache>());
-  if (!state().auth) {
-    state().auth = std::make_unique<QVDPortalAuth>();
-    Connection::publishUser();
-    InstallWorkspaceLibraryCalls();
+void Initialize(PortalClient& portalClient) {
+  if (!portalClient.portal().Cache()) portalClient.portal().setCache(std::make_shared<QVDCache>());
+  if (!portalClient.state().auth) {
+    portalClient.state().auth = std::make_unique<QVDPortalAuth>(portalClient.portal());
+    Connection::publishUser(portalClient);
+    InstallWorkspaceLibraryCalls(portalClient);
     // What this computer saves for the portal to keep (a measured job, a colour bar) is sent by
     // the sync the save starts.
-    T7NApp::setSaveListener(BeginContentSync);
+    T7NApp::setSaveListener([&portalClient] { BeginContentSync(portalClient); });
     // Requests run on workers too; what their answers say of the portal reaches the title on
     // the user-interface thread.
-    QVDAPIClient::setReachabilityListener([](bool answered) {
+    QVDAPIClient::setReachabilityListener([alive = portalClient.alive()](bool answered) {
       if (QCoreApplication* application = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             application,
-            [answered] {
-              // An answer told after the state was taken back (the client let go of) is nobody's.
-              if (state().portal.load()) PortalAnswered(answered);
+            [alive, answered] {
+              // An answer told after the client was let go of is nobody's.
+              if (const auto client = alive.lock()) PortalAnswered(**client, answered);
             },
             Qt::QueuedConnection);
     });
   }
 }
 
-void RemoveLeftoversOfEndedRuns() {
-  Initialize();
-  LibrarySync::removeUnsoundBuilds(*portal().Cache());
+void RemoveLeftoversOfEndedRuns(PortalClient& portalClient) {
+  Initialize(portalClient);
+  LibrarySync::removeUnsoundBuilds(*portalClient.portal().Cache());
   QVDMigrationInventory::RemoveLeftoverCopies();
 }
 
-QVDPortalAuth& Auth() {
-  Initialize();
-  return *state().auth;
+QVDPortalAuth& Auth(PortalClient& portalClient) {
+  Initialize(portalClient);
+  return *portalClient.state().auth;
 }
 
-QVDAPIClient CreateAPIClient() {
+QVDAPIClient CreateAPIClient(PortalClient& portalClient) {
   const auto settings = Settings();
   QVDAPIClient client(settings.baseURL, settings.publishableKey);
-  client.AccessToken = state().auth ? state().auth->AccessToken() : QString();
+  client.AccessToken = portalClient.state().auth ? portalClient.state().auth->AccessToken() : QString();
   // Only a worker renews a refused token by itself. On the user-interface thread the refusal is
   // the answer: a start falls back to the sign-in window, a library change tells the user.
   const QCoreApplication* application = QCoreApplication::instance();
   if (!application || QThread::currentThread() == application->thread()) return client;
-  client.RenewAccess = [](const QString& refusedToken, QString& message) -> std::optional<QString> {
-    QVDPortalAuth& auth = Auth();
+  client.RenewAccess = [&portalClient](const QString& refusedToken, QString& message) -> std::optional<QString> {
+    QVDPortalAuth& auth = Auth(portalClient);
     if (!auth.RenewRefusedAccess(refusedToken, message)) return std::nullopt;
     return auth.AccessToken();
   };
   return client;
 }
 
-bool PrepareStartup(QString& message) {
+bool PrepareStartup(PortalClient& portalClient, QString& message) {
+  Connection::State& session = portalClient.state();
   message.clear();
-  Initialize();
-  state().forceWorkspaceChoice = false;
-  if (!state().auth->HasSavedSignIn()) {
+  Initialize(portalClient);
+  session.forceWorkspaceChoice = false;
+  if (!session.auth->HasSavedSignIn()) {
     // A sign-in lost with a damaged credentials file is no first sign-in: the user is told why.
     message = Credentials::SecretsWereUnreadable()
                   ? QStringLiteral("Your saved sign-in could not be read on this computer. Sign in again.")
                   : QStringLiteral("Sign-in is required.");
     return false;
   }
-  bool online = state().auth->Refresh(message);
-  if (!online) state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
-  Connection::publishUser();
-  if (online) online = LoadWorkspaces(message);
+  bool online = session.auth->Refresh(message);
+  if (!online) session.portalUnavailable = session.auth->LastHTTPStatusCode() == 0 || session.auth->LastHTTPStatusCode() >= 500;
+  Connection::publishUser(portalClient);
+  if (online) online = LoadWorkspaces(portalClient, message);
   if (online) {
-    if (portal().Workspaces().size() > 1) {
-      state().forceWorkspaceChoice = true;
+    if (portalClient.portal().Workspaces().size() > 1) {
+      session.forceWorkspaceChoice = true;
       return true;
     }
     // A start never goes on unbound: the one workspace is activated, or the snapshot stands in.
-    if (ActivateWorkspace(selectedID(), message)) return true;
+    if (ActivateWorkspace(portalClient, selectedID(portalClient), message)) return true;
   }
   // A refusal (400, 401, 403) keeps no cached access: only an outage lets the snapshot in.
-  if (!state().portalUnavailable) return false;
+  if (!session.portalUnavailable) return false;
   QString offlineMessage = message;
-  const bool restored = RestoreOfflineSnapshot() || startOfflineWithoutSnapshot();
+  const bool restored = RestoreOfflineSnapshot(portalClient) || startOfflineWithoutSnapshot(portalClient);
   message = offlineMessage;
   return restored;
 }
 
-bool PrepareStartupFromSnapshot() {
-  Initialize();
-  state().forceWorkspaceChoice = false;
-  const auto cache = portal().Cache();
-  const auto snapshot = cache && state().auth->HasSavedSignIn() ? cache->LoadSnapshot() : std::nullopt;
+bool PrepareStartupFromSnapshot(PortalClient& portalClient) {
+  Initialize(portalClient);
+  portalClient.state().forceWorkspaceChoice = false;
+  const auto cache = portalClient.portal().Cache();
+  const auto snapshot = cache && portalClient.state().auth->HasSavedSignIn() ? cache->LoadSnapshot() : std::nullopt;
   if (!snapshot) return false;
   const QJsonValue listed = snapshot->value(QLatin1String("workspaces_response"));
   if (Connection::workspacesOf(listed.isObject() ? std::optional(listed.toObject()) : std::nullopt).size() != 1)
     return false;
-  Connection::publishUser();
-  return RestoreOfflineSnapshot();
+  Connection::publishUser(portalClient);
+  return RestoreOfflineSnapshot(portalClient);
 }
 
-std::optional<UnreadableSnapshot> TakeUnreadableSnapshot() { return std::exchange(state().unreadableSnapshot, std::nullopt); }
+std::optional<UnreadableSnapshot> TakeUnreadableSnapshot(PortalClient& portalClient) { return std::exchange(portalClient.state().unreadableSnapshot, std::nullopt); }
 
-void BeginStartupBehindWindow() { Connection::startBackgroundRefresh(); }
+void BeginStartupBehindWindow(PortalClient& portalClient) { Connection::startBackgroundRefresh(portalClient); }
 
-void setOfflineSignInRefusedHandler(std::function<void(const QString& message)> handler) {
-  state().offlineSignInRefused = std::move(handler);
+void setOfflineSignInRefusedHandler(PortalClient& portalClient, std::function<void(const QString& message)> handler) {
+  portalClient.state().offlineSignInRefused = std::move(handler);
 }
 
-bool NeedsSignIn() {
-  Initialize();
-  if (portal().UsingOfflineCache()) return false;
-  return state().auth->AccessToken().trimmed().isEmpty() || portal().Workspaces().isEmpty();
+bool NeedsSignIn(PortalClient& portalClient) {
+  Initialize(portalClient);
+  if (portalClient.portal().UsingOfflineCache()) return false;
+  return portalClient.state().auth->AccessToken().trimmed().isEmpty() || portalClient.portal().Workspaces().isEmpty();
 }
 
-bool WorkspaceSelectionRequired() {
+bool WorkspaceSelectionRequired(PortalClient& portalClient) {
   // Offline without the snapshot there is nothing to choose from until the portal answers.
-  if (portal().UsingOfflineCache() && portal().Workspaces().isEmpty()) return false;
-  return portal().Workspaces().isEmpty() || state().forceWorkspaceChoice || !portal().SelectedWorkspace();
+  if (portalClient.portal().UsingOfflineCache() && portalClient.portal().Workspaces().isEmpty()) return false;
+  return portalClient.portal().Workspaces().isEmpty() || portalClient.state().forceWorkspaceChoice || !portalClient.portal().SelectedWorkspace();
 }
 
-bool ForceWorkspaceChoice() { return state().forceWorkspaceChoice; }
-bool AccessValidated() { return state().accessValidated; }
+bool ForceWorkspaceChoice(PortalClient& portalClient) { return portalClient.state().forceWorkspaceChoice; }
+bool AccessValidated(PortalClient& portalClient) { return portalClient.state().accessValidated; }
 
 bool RequestSignIn(const QString& email, const QString& password, std::optional<QJsonObject>& signInReply,
                    std::optional<QJsonObject>& workspacesReply, QString& message) {
@@ -348,84 +338,85 @@ bool RequestSignIn(const QString& email, const QString& password, std::optional<
   return workspacesReply.has_value();
 }
 
-bool CompleteSignIn(const QString& email, const std::optional<QJsonObject>& signInReply,
+bool CompleteSignIn(PortalClient& portalClient, const QString& email, const std::optional<QJsonObject>& signInReply,
                     const std::optional<QJsonObject>& workspacesReply, QString& message) {
   message.clear();
-  Initialize();
-  const bool accepted = state().auth->AcceptSignInResponse(signInReply, email, message);
-  Connection::publishUser();
-  if (!accepted || !Connection::applyWorkspaceList(workspacesReply, message)) return false;
-  if (portal().Workspaces().size() > 1) {
-    state().forceWorkspaceChoice = true;
+  Initialize(portalClient);
+  const bool accepted = portalClient.state().auth->AcceptSignInResponse(signInReply, email, message);
+  Connection::publishUser(portalClient);
+  if (!accepted || !Connection::applyWorkspaceList(portalClient, workspacesReply, message)) return false;
+  if (portalClient.portal().Workspaces().size() > 1) {
+    portalClient.state().forceWorkspaceChoice = true;
     return true;
   }
-  state().forceWorkspaceChoice = false;
-  return ActivateWorkspace(selectedID(), message);
+  portalClient.state().forceWorkspaceChoice = false;
+  return ActivateWorkspace(portalClient, selectedID(portalClient), message);
 }
 
-bool LoadWorkspaces(QString& message) {
-  QVDAPIClient client = CreateAPIClient();
+bool LoadWorkspaces(PortalClient& portalClient, QString& message) {
+  QVDAPIClient client = CreateAPIClient(portalClient);
   const auto reply = client.Get(QStringLiteral("/v1/workspaces"), message);
   if (!reply) {
-    Connection::noteFailure(client);
+    Connection::noteFailure(portalClient, client);
     return false;
   }
-  return Connection::applyWorkspaceList(reply, message);
+  return Connection::applyWorkspaceList(portalClient, reply, message);
 }
 
-void ApplyWorkspaces(const std::optional<QJsonObject>& reply) {
-  portal().setWorkspaces(Connection::workspacesOf(reply));
+void ApplyWorkspaces(PortalClient& portalClient, const std::optional<QJsonObject>& reply) {
+  portalClient.portal().setWorkspaces(Connection::workspacesOf(reply));
 }
 
-QString SelectedWorkspaceKey() { return QStringLiteral("qvdportal.workspace.") + Connection::accountKey(); }
+QString SelectedWorkspaceKey(PortalClient& portalClient) { return QStringLiteral("qvdportal.workspace.") + Connection::accountKey(portalClient); }
 
-void ChoosePreferredWorkspace() {
-  portal().setSelectedWorkspaceID(
-      Connection::preferredWorkspaceID(portal().Workspaces(), Connection::rememberedWorkspaceID()));
+void ChoosePreferredWorkspace(PortalClient& portalClient) {
+  portalClient.portal().setSelectedWorkspaceID(
+      Connection::preferredWorkspaceID(portalClient.portal().Workspaces(), Connection::rememberedWorkspaceID(portalClient)));
 }
 
-void SaveSelectedWorkspace() {
+void SaveSelectedWorkspace(PortalClient& portalClient) {
   T7NDictionary* preferences = T7NApp::Preferences();
   if (!preferences) return;
-  preferences->StringValue(SelectedWorkspaceKey(), selectedID());
+  preferences->StringValue(SelectedWorkspaceKey(portalClient), selectedID(portalClient));
   preferences->save();
 }
 
-bool SelectWorkspace(const QString& workspaceID, QString& message) {
+bool SelectWorkspace(PortalClient& portalClient, const QString& workspaceID, QString& message) {
   message.clear();
   const QString wanted = workspaceID.trimmed();
-  const QString previous = selectedID();
-  if (!listedWorkspace(wanted)) {
+  const QString previous = selectedID(portalClient);
+  if (!listedWorkspace(portalClient, wanted)) {
     message = QStringLiteral("That workspace is no longer available.");
     return false;
   }
-  if (portal().UsingOfflineCache()) return selectOffline(wanted, message);
-  if (!ActivateWorkspace(wanted, message)) return false;
+  if (portalClient.portal().UsingOfflineCache()) return selectOffline(portalClient, wanted, message);
+  if (!ActivateWorkspace(portalClient, wanted, message)) return false;
   const bool changed = !sameID(wanted, previous);
   if (changed) {
-    StopHistorySearch(portal());
-    PrepareWorkspaceVisibleState();
-    listSelectedWorkspaceLibraries();
+    StopHistorySearch(portalClient.portal());
+    PrepareWorkspaceVisibleState(portalClient);
+    listSelectedWorkspaceLibraries(portalClient);
   }
-  state().forceWorkspaceChoice = false;
-  SaveSelectedWorkspace();
-  SaveWorkspaceSnapshot(std::nullopt);
-  ApplyWorkspaceSettingsToApplication();
+  portalClient.state().forceWorkspaceChoice = false;
+  SaveSelectedWorkspace(portalClient);
+  SaveWorkspaceSnapshot(portalClient, std::nullopt);
+  ApplyWorkspaceSettingsToApplication(portalClient);
   if (changed) NotifyPortalHistoryChanged();
   return true;
 }
 
-bool ActivateWorkspace(const QString& workspaceID, QString& message) {
+bool ActivateWorkspace(PortalClient& portalClient, const QString& workspaceID, QString& message) {
+  Connection::State& session = portalClient.state();
   message.clear();
-  Initialize();
+  Initialize(portalClient);
   const QString id = workspaceID.trimmed();
-  if (!state().auth->Refresh(message)) {
-    state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
-    Connection::publishUser();
+  if (!session.auth->Refresh(message)) {
+    session.portalUnavailable = session.auth->LastHTTPStatusCode() == 0 || session.auth->LastHTTPStatusCode() >= 500;
+    Connection::publishUser(portalClient);
     return false;
   }
-  state().portalUnavailable = false;
-  const auto workspace = listedWorkspace(id);
+  session.portalUnavailable = false;
+  const auto workspace = listedWorkspace(portalClient, id);
   if (!workspace) {
     message = QStringLiteral("The selected workspace is no longer available.");
     return false;
@@ -434,15 +425,15 @@ bool ActivateWorkspace(const QString& workspaceID, QString& message) {
     message = Connection::kIncompleteAccess;
     return false;
   }
-  state().accessValidated = true;
-  if (!RefreshContentMetadata(id, message)) {
-    state().accessValidated = false;
+  session.accessValidated = true;
+  if (!RefreshContentMetadata(portalClient, id, message)) {
+    session.accessValidated = false;
     return false;
   }
-  portal().setSelectedWorkspaceID(id);
+  portalClient.portal().setSelectedWorkspaceID(id);
   // A sign-in activates its workspace here alone: its local colour bars are listed from now on.
-  if (RegisteredColorBars* colorBars = state().colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
-  SaveContentSnapshot();
+  if (RegisteredColorBars* colorBars = session.colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
+  SaveContentSnapshot(portalClient);
   return true;
 }
 
@@ -483,29 +474,26 @@ std::optional<std::pair<QString, QString>> TakeRunSignIn() {
   return signIn;
 }
 
-void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceViewClearer = std::move(clearer); }
+void setWorkspaceViewClearer(PortalClient& portalClient, std::function<void()> clearer) { portalClient.state().workspaceViewClearer = std::move(clearer); }
 
-void setColorBarList(RegisteredColorBars* colorBars) { state().colorBarList = colorBars; }
-
-void setPortalState(PortalState* portal) { state().portal.store(portal); }
+void setColorBarList(PortalClient& portalClient, RegisteredColorBars* colorBars) { portalClient.state().colorBarList = colorBars; }
 
 void setServicesPortalState(PortalState* portal) {
-  setPortalState(portal);
   SpotColorLibrary::setPortalState(portal);
 }
 
 namespace {
 
 // Registered at load, before any test or start-up runs, so never reset with the process state.
-std::vector<void (*)()>& workspaceClearers() {
-  static std::vector<void (*)()> clearers;
+std::vector<void (*)(PortalState&)>& workspaceClearers() {
+  static std::vector<void (*)(PortalState&)> clearers;
   return clearers;
 }
 
-void clearWhatIsHeldOfTheWorkspace() {
-  for (void (*clear)() : workspaceClearers()) {
+void clearWhatIsHeldOfTheWorkspace(PortalState& portal) {
+  for (void (*clear)(PortalState&) : workspaceClearers()) {
     try {
-      clear();
+      clear(portal);
     } catch (const std::exception&) {
       // The others still clear theirs; what this one kept is its own to drop.
     }
@@ -514,140 +502,91 @@ void clearWhatIsHeldOfTheWorkspace() {
 
 }  // namespace
 
-OnWorkspaceLeft::OnWorkspaceLeft(void (*clear)()) { workspaceClearers().push_back(clear); }
+OnWorkspaceLeft::OnWorkspaceLeft(void (*clear)(PortalState&)) { workspaceClearers().push_back(clear); }
 
-void ClearWorkspaceVisibleState() {
-  clearWhatIsHeldOfTheWorkspace();
-  Connection::discardPendingWorkspaceSettings();
-  endSyncCycle();
-  HideInitialContentSyncNotice();
+void ClearWorkspaceVisibleState(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
+  clearWhatIsHeldOfTheWorkspace(portalClient.portal());
+  Connection::discardPendingWorkspaceSettings(portalClient);
+  endSyncCycle(portalClient);
+  HideInitialContentSyncNotice(portalClient);
   // The portal colour bars are the workspace's; the next one's sync lists its own. The local ones
   // stay in the store, each listed only in the account and workspace it was saved in
   // (T7NApp::FollowColorBarOwner, once the next is active).
-  if (RegisteredColorBars* colorBars = state().colorBarList) RemoveAllRegisteredPortalColorBars(*colorBars);
+  if (RegisteredColorBars* colorBars = session.colorBarList) RemoveAllRegisteredPortalColorBars(*colorBars);
   try {
-    if (state().workspaceViewClearer) state().workspaceViewClearer();
+    if (session.workspaceViewClearer) session.workspaceViewClearer();
   } catch (const std::exception&) {
     // The view is left as far as it was cleared; the caller is not told.
   }
 }
 
-void PrepareWorkspaceVisibleState() {
-  ClearWorkspaceVisibleState();
+void PrepareWorkspaceVisibleState(PortalClient& portalClient) {
+  ClearWorkspaceVisibleState(portalClient);
   // The local bars first: a portal bar uploaded from one of them is not listed beside it.
-  if (RegisteredColorBars* colorBars = state().colorBarList) {
+  if (RegisteredColorBars* colorBars = portalClient.state().colorBarList) {
     T7NApp::FollowColorBarOwner(colorBars->list);
-    ListCachedWorkspaceColorBars(*colorBars);
+    ListCachedWorkspaceColorBars(portalClient, *colorBars);
   }
 }
 
-void SignOut() {
-  Initialize();
-  HideInitialContentSyncNotice();
-  stopWorkers();
+void SignOut(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
+  Initialize(portalClient);
+  HideInitialContentSyncNotice(portalClient);
+  stopGeneralWorker(portalClient);
   RemoveAllRegisteredPortalLibraries();
-  ClearWorkspaceVisibleState();
-  state().auth->SignOut();
-  Connection::publishUser();
-  portal().setWorkspaces({});
-  Connection::holdReplies({});
+  ClearWorkspaceVisibleState(portalClient);
+  session.auth->SignOut();
+  Connection::publishUser(portalClient);
+  portalClient.portal().setWorkspaces({});
+  Connection::holdReplies(portalClient, {});
   ApplyManagedLibraries(std::nullopt);
   ClearWorkspaceColorBarManifest();
-  ClearPortalJobManifest();
-  StopHistorySearch(portal());
-  portal().setSelectedWorkspaceID({});
-  state().accessValidated = false;
-  portal().setUsingOfflineCache(false);
-  state().forceWorkspaceChoice = false;
-  state().backgroundRefreshPending = false;
-  state().contentSyncPending = false;
-  state().reconciliationRequired = false;
-  state().contentSyncPaused = state().contextRefreshPaused = false;
-  SetContentSyncStatus({});
+  ClearPortalJobManifest(portalClient);
+  StopHistorySearch(portalClient.portal());
+  portalClient.portal().setSelectedWorkspaceID({});
+  session.accessValidated = false;
+  portalClient.portal().setUsingOfflineCache(false);
+  session.forceWorkspaceChoice = false;
+  session.backgroundRefreshPending = false;
+  session.contentSyncPending = false;
+  session.reconciliationRequired = false;
+  session.contentSyncPaused = session.contextRefreshPaused = false;
+  SetContentSyncStatus(portalClient, {});
   GA4::ClearAnalyticsContext();
   // Nobody is signed in: the account's local colour bars leave the list, kept in the store.
-  if (RegisteredColorBars* colorBars = state().colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
+  if (RegisteredColorBars* colorBars = session.colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
 }
 
-void Shutdown() {
-  portal().setShuttingDown(true);
-  clearWhatIsHeldOfTheWorkspace();
-  HideInitialContentSyncNotice();
-  state().backgroundRefreshPending = false;
-  state().contentSyncPending = false;
+void Shutdown(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
+  portalClient.portal().setShuttingDown(true);
+  clearWhatIsHeldOfTheWorkspace(portalClient.portal());
+  HideInitialContentSyncNotice(portalClient);
+  session.backgroundRefreshPending = false;
+  session.contentSyncPending = false;
   QVDAPIClient::AbortAll(false);
-  awaitRenewalUnderWay();
+  awaitRenewalUnderWay(portalClient);
   QVDAPIClient::AbortAll();
-  state().worker.clear();
-  state().historySuggestionWorker.clear();
-  StopHistorySearch(portal());
+  session.worker.clear();
+  StopHistorySearch(portalClient.portal());
   QVDPortalWorker::StopAll();
 }
 
-bool IsShuttingDown() { return portal().ShuttingDown(); }
+bool IsShuttingDown(PortalClient& portalClient) { return portalClient.portal().ShuttingDown(); }
 
-void resetConnection() {
-  // The state handed over is its owner's: a reset puts back what the client set in it, when one
-  // is handed over (a restart within a test); without one there is nothing of it to put back.
-  PortalState* const handed = state().portal.load();
-  if (handed) StopHistorySearch(*handed);
+// What the portal library keeps for the process beside its clients, put back for a fresh start
+// (tests): each client's own state goes with it.
+void resetModule() {
   setHistoryListener({});
   QVDPortalWorker::StopAll();
-  auto& s = state();
-  s.auth.reset();
-  s.forceWorkspaceChoice = false;
-  s.accessValidated = false;
-  if (handed) handed->setShuttingDown(false);
-  s.reconciliationRequired = false;
-  s.backgroundRefreshPending = false;
-  s.portalUnavailable = false;
-  s.worker.clear();
-  s.historySuggestionWorker.clear();
-  s.contentSyncPending = false;
-  s.contentSyncHeldBack = false;
-  s.contentSyncDidWork = false;
-  s.contentSyncPaused = s.contextRefreshPaused = false;
-  s.portalAway = false;
-  s.statusWhileAway.clear();
-  s.offlineRefreshFailures = s.answersBeforeNextRefresh = 0;
-  if (s.reachabilityProbe) s.reachabilityProbe->stop();
-  if (s.titleHold) s.titleHold->stop();
-  s.heldTitleStatus.clear();
-  s.unreadableSnapshot.reset();
-  s.toldSettingsRight.reset();
   QVDAPIClient::setReachabilityListener({});
-  {
-    std::lock_guard guard(s.leftOutMutex);
-    s.leftOut.clear();
-    s.untold.clear();
-    s.told.clear();
-  }
-  s.contentSyncCompletedUnits = s.contentSyncEstimatedUnits = s.contentSyncEstimatedColors =
-      s.contentSyncEstimatedBytes = 0;
-  endSyncCycle();
-  setContentSyncPassForTests(nullptr);
-  s.workspaceViewClearer = nullptr;
-  s.offlineSignInRefused = nullptr;
   ClearWorkspaceColorBarManifest();
-  // The list is its owner's, who makes a fresh one; it is only let go here.
-  s.colorBarList = nullptr;
-  s.syncNotice = {};
-  Connection::discardPendingWorkspaceSettings();
-  {
-    std::lock_guard guard(s.reasonCodeMutex);
-    s.libraryReasonCode.clear();
-  }
+  Connection::resetWorkspaceSettingsSaves();
   BeginPortalJobRun();
   QVDAPIClient::setClosing(false);
-  if (handed) {
-    Connection::holdReplies({});
-    ClearPortalJobManifest();
-    InstallWorkspaceLibraryCalls();
-  } else {
-    std::lock_guard guard(s.repliesMutex);
-    s.replies = {};
-  }
 }
-const ProcessState::OnReset kResetWithTheProcess(&resetConnection, ProcessState::Stage::StopWork);
+const ProcessState::OnReset kResetWithTheProcess(&resetModule, ProcessState::Stage::StopWork);
 
 }  // namespace QVDPortal

@@ -11,11 +11,14 @@
 #include <optional>
 
 #include "portal/QVDPortalAuth.h"
+#include "portal/PortalClient.h"
+#include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalWorker.h"
 
-// The state the module's source files share. The flags are read by workers; the held replies
-// are replaced whole under the lock and read as copies.
+// The working state of one portal client (PortalClient::state), which the portal library's source
+// files share. The flags are read by workers; the held replies are replaced whole under the lock
+// and read as copies.
 namespace QVDPortal::Connection {
 
 struct State {
@@ -41,7 +44,6 @@ struct State {
   qint64 contentSyncEstimatedUnits = 0;
   qint64 contentSyncEstimatedColors = 0;
   qint64 contentSyncEstimatedBytes = 0;
-  QPointer<QVDPortalWorker> historySuggestionWorker;
   // Local items left out of the content sync (LeaveOutOfContentSync): the run's items, the
   // messages of those not yet told, and the items told to the user while they stay as they are.
   std::mutex leftOutMutex;
@@ -76,50 +78,49 @@ struct State {
   QPointer<QVDPortalWorker> worker;
   std::function<void()> workspaceViewClearer;
   RegisteredColorBars* colorBarList = nullptr;  // see setColorBarList
-  std::atomic<PortalState*> portal{nullptr};     // see setPortalState
   SyncNotice syncNotice;
   // The portal's reason code of the last workspace-library change that failed.
   std::mutex reasonCodeMutex;
   QString libraryReasonCode;
+  // The inventory of the previous version's data (MigrationInventory), made at its first use.
+  std::shared_ptr<QVDMigrationInventory> migrationInventory;
+  // A pass of a test's own in place of the sync's steps (setContentSyncPassForTests).
+  std::function<bool(QString& message)> passForTests;
 };
 
 inline const QString kNoWorkspace = QStringLiteral("No Vexo Orvel workspace was found for this account.");
 inline const QString kIncompleteAccess =
     QStringLiteral("The selected workspace access data is incomplete. Choose Refresh access and try again.");
 
-State& state();
-// The portal state the shell handed over (setPortalState), read by the module's own files and
-// handed on to the workers they start.
-PortalState& portal();
-ContentReplies heldReplies();
-void holdReplies(ContentReplies replies);
+ContentReplies heldReplies(PortalClient& portalClient);
+void holdReplies(PortalClient& portalClient, ContentReplies replies);
 // The portal facts that other modules read follow the session: its user and e-mail.
-void publishUser();
+void publishUser(PortalClient& portalClient);
 // Records whether a failed request failed for want of the portal.
-void noteFailure(const QVDAPIClient& client);
+void noteFailure(PortalClient& portalClient, const QVDAPIClient& client);
 // The account's part of a preference key: the remembered e-mail, trimmed and lower-cased, as
 // upper-case hexadecimal of its UTF-8 bytes.
-QString accountKey();
+QString accountKey(PortalClient& portalClient);
 
 // Workspace ids are compared as the portal compares them: letter case aside.
 bool sameID(const QString& a, const QString& b);
-QString selectedID();
+QString selectedID(PortalClient& portalClient);
 // The usable workspaces of a list reply in the portal's order, one record per id.
 QList<std::shared_ptr<QVDWorkspace>> workspacesOf(const std::optional<QJsonObject>& reply);
 // The remembered choice while listed, else the first owned, else the last default, else the first.
 QString preferredWorkspaceID(const QList<std::shared_ptr<QVDWorkspace>>& workspaces, const QString& remembered);
 // The account's remembered choice in the preferences (user-interface thread only).
-QString rememberedWorkspaceID();
+QString rememberedWorkspaceID(PortalClient& portalClient);
 // Applies a list received from the portal: the list, the choice, the flags, the snapshot. False
 // with the message when it holds no usable workspace (the held list is then empty).
-bool applyWorkspaceList(const std::optional<QJsonObject>& reply, QString& message);
+bool applyWorkspaceList(PortalClient& portalClient, const std::optional<QJsonObject>& reply, QString& message);
 // The three content replies of the workspace, each checked to be its own; touches nothing held.
-std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& workspaceID, QString& message);
+std::optional<ContentReplies> fetchContent(PortalClient& portalClient, QVDAPIClient& client, const QString& workspaceID, QString& message);
 // Holds fetched replies, noting that the libraries need reconciling when one changed.
-void holdContent(const ContentReplies& fetched);
+void holdContent(PortalClient& portalClient, const ContentReplies& fetched);
 
 // Starts a context refresh on the general worker, or marks one pending while it is busy. The
 // library store reaches it as QVDPortal::BeginBackgroundRefresh.
-void startBackgroundRefresh();
+void startBackgroundRefresh(PortalClient& portalClient);
 
 }  // namespace QVDPortal::Connection

@@ -20,8 +20,6 @@
 
 namespace QVDPortal {
 
-using Connection::portal;
-using Connection::state;
 
 namespace {
 
@@ -54,24 +52,24 @@ bool WorkspaceResponseMatches(const std::optional<QJsonObject>& reply, const QSt
   return reply->value("workspace_id").toString().trimmed().compare(id, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QJsonObject> WorkspaceSettings() { return Connection::heldReplies().settings; }
-std::optional<QJsonObject> ManagedLibrariesResponse() { return Connection::heldReplies().managedLibraries; }
-std::optional<QJsonObject> WorkspaceColorLibrariesResponse() { return Connection::heldReplies().colorLibraries; }
-bool PortalLibraryReconciliationRequired() { return state().reconciliationRequired; }
+std::optional<QJsonObject> WorkspaceSettings(PortalClient& portalClient) { return Connection::heldReplies(portalClient).settings; }
+std::optional<QJsonObject> ManagedLibrariesResponse(PortalClient& portalClient) { return Connection::heldReplies(portalClient).managedLibraries; }
+std::optional<QJsonObject> WorkspaceColorLibrariesResponse(PortalClient& portalClient) { return Connection::heldReplies(portalClient).colorLibraries; }
+bool PortalLibraryReconciliationRequired(PortalClient& portalClient) { return portalClient.state().reconciliationRequired; }
 
 namespace Connection {
 
 namespace {
 // What stands for a managed-library list that was refused: the list held for the workspace, or
 // one without libraries. Its libraries stay as they were rather than go with the list.
-QJsonObject managedListKeptFor(const QString& workspaceID) {
-  const std::optional<QJsonObject> held = heldReplies().managedLibraries;
+QJsonObject managedListKeptFor(PortalClient& portalClient, const QString& workspaceID) {
+  const std::optional<QJsonObject> held = heldReplies(portalClient).managedLibraries;
   if (WorkspaceResponseMatches(held, workspaceID)) return *held;
   return QJsonObject{{QStringLiteral("workspace_id"), workspaceID}, {QStringLiteral("libraries"), QJsonArray()}};
 }
 }  // namespace
 
-std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& workspaceID, QString& message) {
+std::optional<ContentReplies> fetchContent(PortalClient& portalClient, QVDAPIClient& client, const QString& workspaceID, QString& message) {
   const QString base = QStringLiteral("/v1/workspaces/") + QString::fromLatin1(QUrl::toPercentEncoding(workspaceID));
   const struct {
     const char* path;
@@ -91,7 +89,7 @@ std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& 
       refusal = reply ? ManagedLibrariesRefusal(*reply) : ManagedLibrariesTooLong();
       qWarning().noquote() << refusal;
       message.clear();
-      fetched.append(managedListKeptFor(workspaceID));
+      fetched.append(managedListKeptFor(portalClient, workspaceID));
       continue;
     }
     if (!reply) return std::nullopt;
@@ -104,31 +102,31 @@ std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& 
   return ContentReplies{fetched[0], fetched[1], fetched[2], refusal};
 }
 
-void holdContent(const ContentReplies& fetched) {
-  const ContentReplies held = heldReplies();
+void holdContent(PortalClient& portalClient, const ContentReplies& fetched) {
+  const ContentReplies held = heldReplies(portalClient);
   if (changed(held.settings, *fetched.settings) || changed(held.managedLibraries, *fetched.managedLibraries) ||
       changed(held.colorLibraries, *fetched.colorLibraries)) {
-    state().reconciliationRequired = true;
+    portalClient.state().reconciliationRequired = true;
   }
-  holdReplies(fetched);
+  holdReplies(portalClient, fetched);
   ApplyManagedLibraries(fetched.managedLibraries);
 }
 
 }  // namespace Connection
 
-bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
+bool RefreshContentMetadata(PortalClient& portalClient, const QString& workspaceID, QString& message) {
   try {
-    QVDAPIClient client = CreateAPIClient();
-    const auto fetched = Connection::fetchContent(client, workspaceID, message);
+    QVDAPIClient client = CreateAPIClient(portalClient);
+    const auto fetched = Connection::fetchContent(portalClient, client, workspaceID, message);
     if (!fetched) {
-      Connection::noteFailure(client);
+      Connection::noteFailure(portalClient, client);
       return false;
     }
-    Connection::holdContent(*fetched);
+    Connection::holdContent(portalClient, *fetched);
     message = fetched->managedLibrariesRefusal;
     // Each refresh pages the workspace's colour bars again and starts its job manifest anew.
     ResetWorkspaceColorBarManifest(workspaceID);
-    ResetPortalJobManifest(workspaceID);
+    ResetPortalJobManifest(portalClient, workspaceID);
     return true;
   } catch (const std::exception& failure) {
     message = QStringLiteral("Workspace content could not be prepared: ") + QString::fromUtf8(failure.what());
@@ -136,14 +134,14 @@ bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
   }
 }
 
-bool RequestContextRefresh(ContextRefresh& refresh, QString& message) {
+bool RequestContextRefresh(PortalClient& portalClient, ContextRefresh& refresh, QString& message) {
   message.clear();
-  refresh.renewed = Auth().Refresh(message);
+  refresh.renewed = Auth(portalClient).Refresh(message);
   if (!refresh.renewed) return false;
-  QVDAPIClient client = CreateAPIClient();
+  QVDAPIClient client = CreateAPIClient(portalClient);
   refresh.workspacesReply = client.Get(QStringLiteral("/v1/workspaces"), message);
   if (!refresh.workspacesReply) {
-    Connection::noteFailure(client);
+    Connection::noteFailure(portalClient, client);
     return false;
   }
   const auto listed = Connection::workspacesOf(refresh.workspacesReply);
@@ -157,65 +155,65 @@ bool RequestContextRefresh(ContextRefresh& refresh, QString& message) {
     message = Connection::kIncompleteAccess;
     return false;
   }
-  refresh.content = Connection::fetchContent(client, refresh.workspaceID, message);
-  if (!refresh.content) Connection::noteFailure(client);
+  refresh.content = Connection::fetchContent(portalClient, client, refresh.workspaceID, message);
+  if (!refresh.content) Connection::noteFailure(portalClient, client);
   return refresh.content.has_value();
 }
 
-bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
-  Initialize();
+bool CompleteContextRefresh(PortalClient& portalClient, const ContextRefresh& refresh, QString& message) {
+  Initialize(portalClient);
   if (!refresh.renewed) {
     const QString renewal = message;
     // Offline without the snapshot (it no longer read) stays so until the portal answers.
-    const bool restored = RestoreOfflineSnapshot() || (portal().UsingOfflineCache() && portal().Workspaces().isEmpty());
+    const bool restored = RestoreOfflineSnapshot(portalClient) || (portalClient.portal().UsingOfflineCache() && portalClient.portal().Workspaces().isEmpty());
     message = renewal;
     return restored;
   }
   // A start resumed from the saved sign-in learns its user again from the renewal.
-  Connection::publishUser();
-  if (!refresh.workspacesReply || !Connection::applyWorkspaceList(refresh.workspacesReply, message)) return false;
-  const QString selected = selectedID();
+  Connection::publishUser(portalClient);
+  if (!refresh.workspacesReply || !Connection::applyWorkspaceList(portalClient, refresh.workspacesReply, message)) return false;
+  const QString selected = selectedID(portalClient);
   // The choice came out otherwise than on the worker (the user chose meanwhile): what it fetched
   // belongs to another workspace, so a new refresh asks again.
   if (!sameID(selected, refresh.workspaceID)) {
-    state().backgroundRefreshPending = true;
+    portalClient.state().backgroundRefreshPending = true;
     return false;
   }
   // The workspace that stays selected keeps its confirmation when only its content failed.
-  state().accessValidated = refresh.content.has_value() || sameID(selected, refresh.previousWorkspaceID);
+  portalClient.state().accessValidated = refresh.content.has_value() || sameID(selected, refresh.previousWorkspaceID);
   if (!refresh.content) return false;
-  Connection::holdContent(*refresh.content);
+  Connection::holdContent(portalClient, *refresh.content);
   message = refresh.content->managedLibrariesRefusal;
   ResetWorkspaceColorBarManifest(selected);
-  ResetPortalJobManifest(selected);
-  SaveContentSnapshot();
+  ResetPortalJobManifest(portalClient, selected);
+  SaveContentSnapshot(portalClient);
   return true;
 }
 
-void SaveWorkspaceSnapshot(const std::optional<QJsonObject>& workspacesReply) {
-  const auto cache = portal().Cache();
+void SaveWorkspaceSnapshot(PortalClient& portalClient, const std::optional<QJsonObject>& workspacesReply) {
+  const auto cache = portalClient.portal().Cache();
   if (!cache) return;
-  const QString email = portal().RememberedEmail();
+  const QString email = portalClient.portal().RememberedEmail();
   QJsonObject snapshot = cache->LoadSnapshot().value_or(QJsonObject());
   if (snapshot.value("user_email").toString().trimmed().toLower() != email.trimmed().toLower()) snapshot = {};
   const std::optional<QJsonObject> list = workspacesReply ? workspacesReply : objectMember(snapshot, "workspaces_response");
   if (!list) return;
   snapshot.insert("cached_at", nowSeconds());
   snapshot.insert("user_email", email);
-  snapshot.insert("selected_workspace_id", selectedID());
+  snapshot.insert("selected_workspace_id", selectedID(portalClient));
   snapshot.insert("workspaces_response", *list);
   cache->SaveSnapshot(snapshot);
 }
 
-void SaveContentSnapshot() {
-  const auto cache = portal().Cache();
-  const QString selected = selectedID();
-  if (!cache || !portal().WorkspaceContentIsBoundTo(selected)) return;
-  const ContentReplies held = Connection::heldReplies();
+void SaveContentSnapshot(PortalClient& portalClient) {
+  const auto cache = portalClient.portal().Cache();
+  const QString selected = selectedID(portalClient);
+  if (!cache || !portalClient.portal().WorkspaceContentIsBoundTo(selected)) return;
+  const ContentReplies held = Connection::heldReplies(portalClient);
   if (!held.settings || !held.managedLibraries || !held.colorLibraries) return;
   QJsonObject snapshot = cache->LoadSnapshot().value_or(QJsonObject());
   snapshot.insert("cached_at", nowSeconds());
-  snapshot.insert("user_email", portal().RememberedEmail());
+  snapshot.insert("user_email", portalClient.portal().RememberedEmail());
   snapshot.insert("selected_workspace_id", selected);
   snapshot.insert("content_workspace_id", selected);
   snapshot.insert("workspace_settings_response", *held.settings);
@@ -224,21 +222,21 @@ void SaveContentSnapshot() {
   cache->SaveSnapshot(snapshot);
 }
 
-bool RestoreOfflineSnapshot() {
-  const auto cache = portal().Cache();
+bool RestoreOfflineSnapshot(PortalClient& portalClient) {
+  const auto cache = portalClient.portal().Cache();
   const auto snapshot = cache ? cache->LoadSnapshot() : std::nullopt;
   if (!snapshot) return false;
   const double cachedAt = snapshot->value("cached_at").toDouble(0);
   if (cachedAt <= 0 || nowSeconds() - cachedAt > kSnapshotLifetimeSeconds) return false;
   const QString owner = snapshot->value("user_email").toString().trimmed().toLower();
-  if (owner.isEmpty() || owner != portal().RememberedEmail().trimmed().toLower()) return false;
+  if (owner.isEmpty() || owner != portalClient.portal().RememberedEmail().trimmed().toLower()) return false;
   if (snapshot->contains("workspaces_response") && !snapshot->value("workspaces_response").isObject()) return false;
 
-  ApplyWorkspaces(objectMember(*snapshot, "workspaces_response"));
-  state().forceWorkspaceChoice = portal().Workspaces().size() > 1;
-  portal().setSelectedWorkspaceID(snapshot->value("selected_workspace_id").toString().trimmed());
-  if (!portal().SelectedWorkspace()) ChoosePreferredWorkspace();
-  const QString selected = selectedID();
+  ApplyWorkspaces(portalClient, objectMember(*snapshot, "workspaces_response"));
+  portalClient.state().forceWorkspaceChoice = portalClient.portal().Workspaces().size() > 1;
+  portalClient.portal().setSelectedWorkspaceID(snapshot->value("selected_workspace_id").toString().trimmed());
+  if (!portalClient.portal().SelectedWorkspace()) ChoosePreferredWorkspace(portalClient);
+  const QString selected = selectedID(portalClient);
   const ContentReplies replies{objectMember(*snapshot, "workspace_settings_response"),
                                     objectMember(*snapshot, "managed_libraries_response"),
                                     objectMember(*snapshot, "workspace_color_libraries_response")};
@@ -248,14 +246,14 @@ bool RestoreOfflineSnapshot() {
                      WorkspaceResponseMatches(replies.managedLibraries, selected) &&
                      WorkspaceResponseMatches(replies.colorLibraries, selected);
   if (!bound) {
-    Connection::holdReplies({});
+    Connection::holdReplies(portalClient, {});
     return false;
   }
-  Connection::holdReplies(replies);
+  Connection::holdReplies(portalClient, replies);
   ApplyManagedLibraries(replies.managedLibraries);
-  RestorePortalJobManifest();
-  const bool offline = portal().SelectedWorkspace() != nullptr;
-  portal().setUsingOfflineCache(offline);
+  RestorePortalJobManifest(portalClient);
+  const bool offline = portalClient.portal().SelectedWorkspace() != nullptr;
+  portalClient.portal().setUsingOfflineCache(offline);
   return offline;
 }
 
@@ -306,8 +304,8 @@ void estimateManagedCondition(const QVDCache& cache, const QVDLibrary& library, 
 }
 
 // False when the reply is not what a colour-library list can be: the estimate ends there.
-bool estimateWorkspaceLibraries(const QVDCache& cache, WorkEstimate& work) {
-  const auto reply = WorkspaceColorLibrariesResponse();
+bool estimateWorkspaceLibraries(PortalClient& portalClient, const QVDCache& cache, WorkEstimate& work) {
+  const auto reply = WorkspaceColorLibrariesResponse(portalClient);
   const QJsonValue libraries = reply ? reply->value("libraries") : QJsonValue();
   if (libraries.isObject() || libraries.isNull() || libraries.isUndefined()) return true;
   if (!libraries.isArray()) return false;
@@ -328,9 +326,9 @@ bool estimateWorkspaceLibraries(const QVDCache& cache, WorkEstimate& work) {
 
 }  // namespace
 
-void EstimateContentSyncWork(qint64& units, qint64& colours, qint64& bytes) {
+void EstimateContentSyncWork(PortalClient& portalClient, qint64& units, qint64& colours, qint64& bytes) {
   WorkEstimate work;
-  const auto cache = portal().Cache();
+  const auto cache = portalClient.portal().Cache();
   try {
     if (cache) {
       for (const auto& library : ManagedLibraries()) {
@@ -339,7 +337,7 @@ void EstimateContentSyncWork(qint64& units, qint64& colours, qint64& bytes) {
           estimateManagedCondition(*cache, *library, condition, work);
       }
       // The passes that find the colour bars and the measured jobs up to date.
-      if (estimateWorkspaceLibraries(*cache, work)) addCount(work.units, 2);
+      if (estimateWorkspaceLibraries(portalClient, *cache, work)) addCount(work.units, 2);
     }
   } catch (const std::exception&) {
     // An estimate is a guess: what was counted before the failure stands.

@@ -282,9 +282,10 @@ QHash<QString, QString> portalJobsOf(const QJsonArray& records) {
   return jobs;
 }
 
-std::optional<HistoryPage> runSearch(PortalState& state, const T7NApp::HistoryQuery& request,
+std::optional<HistoryPage> runSearch(PortalClient& portalClient, const T7NApp::HistoryQuery& request,
                                      const QString& workspaceID, QString& message) {
-  QVDAPIClient client = CreateAPIClient();
+  PortalState& state = portalClient.portal();
+  QVDAPIClient client = CreateAPIClient(portalClient);
   // Taken with the answer, no upload between: the jobs noted after the mark are the ones missing
   // from the portal's total.
   qint64 uploadMark = 0;
@@ -325,7 +326,8 @@ std::optional<HistoryPage> runSearch(PortalState& state, const T7NApp::HistoryQu
 
 }  // namespace
 
-bool BeginHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, HistorySearchEnd end) {
+bool BeginHistorySearch(PortalClient& portalClient, const T7NApp::HistoryQuery& query, HistorySearchEnd end) {
+  PortalState& state = portalClient.portal();
   if (!state.HistorySearchReady() || state.HistorySearchInProgress() || state.HistorySearchWorker()) return false;
   const QString workspaceID = state.HistoryWorkspaceID();
   if (workspaceID.isEmpty() || !sameID(query.workspaceID, workspaceID)) return false;
@@ -334,10 +336,10 @@ bool BeginHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, H
     asked.workspaceID = workspaceID;
     asked.offset = std::max<qint64>(0, query.offset);
     asked.limit = std::clamp<qint64>(query.limit, 1, kLargestPage);
-    Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch, state);
+    Initialize(portalClient);  // here, not on the worker: making the sign-in authority reads the preferences
+    auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch, portalClient);
     worker->Job = [asked](QVDPortalWorker& self, QString& message) {
-      self.HistoryPageResult = RunHistorySearch(self.State, asked, message);
+      self.HistoryPageResult = RunHistorySearch(self.Client, asked, message);
       return self.HistoryPageResult.has_value();
     };
     worker->HistorySearchEnded = std::move(end);
@@ -380,7 +382,8 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment) {
          QLatin1Char('Z');
 }
 
-std::optional<HistoryPage> RunHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, QString& message) {
+std::optional<HistoryPage> RunHistorySearch(PortalClient& portalClient, const T7NApp::HistoryQuery& query, QString& message) {
+  PortalState& state = portalClient.portal();
   message.clear();
   try {
     const QString workspaceID = query.workspaceID.trimmed();
@@ -392,7 +395,7 @@ std::optional<HistoryPage> RunHistorySearch(PortalState& state, const T7NApp::Hi
       message = kUnavailable;
       return std::nullopt;
     }
-    return runSearch(state, query, workspaceID, message);
+    return runSearch(portalClient, query, workspaceID, message);
   } catch (const std::exception& failure) {
     message = QStringLiteral("History could not be searched: ") + QString::fromUtf8(failure.what());
     return std::nullopt;

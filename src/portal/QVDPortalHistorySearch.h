@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QDateTime>
 #include <QFuture>
 #include <QJsonObject>
@@ -8,7 +10,7 @@
 #include <optional>
 
 #include "job_history/JobHistory.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 #include "portal_state/QVDPortal.h"
 
 class QVDPortalWorker;
@@ -28,7 +30,7 @@ using HistorySearchEnd = std::function<void(bool success, const QString& message
 // ready, a search runs or the query is not of the history workspace. The worker searches with
 // its own copy of the query, its offset raised to at least 0 and its page size kept within 1 to
 // 500.
-bool BeginHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, HistorySearchEnd end);
+bool BeginHistorySearch(PortalClient& client, const T7NApp::HistoryQuery& query, HistorySearchEnd end);
 // The portal's parameters of the query's criteria: "job", "comments", the first colour as
 // "color", the first metadata value as "metadata", the creator as "user_id", and the dates as
 // "from" and "to" (PortalHistoryDate); a criterion not set has none.
@@ -41,7 +43,7 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment);
 // records which local jobs the portal holds and returns the page. None with a message otherwise:
 // then nothing is cached. A job too large to be shown
 // is neither fetched nor cached; the page is returned without it and the message names it.
-std::optional<HistoryPage> RunHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, QString& message);
+std::optional<HistoryPage> RunHistorySearch(PortalClient& client, const T7NApp::HistoryQuery& query, QString& message);
 // A search of the workspace being left, or of an account signing out, is stopped: its end is
 // never told.
 void StopHistorySearch(PortalState& state);

@@ -23,7 +23,6 @@
 
 namespace QVDPortal {
 
-using Connection::portal;
 
 namespace {
 
@@ -114,13 +113,13 @@ ManifestCompanions& companions() {
 }
 
 // The workspace's valid manifest to keep across a reset: the one held, else the portal cache's.
-std::optional<QJsonObject> validManifestOf(const QString& workspaceID, const std::optional<QJsonObject>& held) {
-  if (held && portal().PortalJobManifestComplete() && portal().PortalJobManifestMatches(*held, workspaceID))
+std::optional<QJsonObject> validManifestOf(PortalClient& portalClient, const QString& workspaceID, const std::optional<QJsonObject>& held) {
+  if (held && portalClient.portal().PortalJobManifestComplete() && portalClient.portal().PortalJobManifestMatches(*held, workspaceID))
     return held;
-  const auto cache = portal().Cache();
+  const auto cache = portalClient.portal().Cache();
   if (!cache) return std::nullopt;
-  const auto cached = cache->LoadJobRecordManifest(portal().RememberedEmail(), workspaceID);
-  if (cached && portal().PortalJobManifestMatches(*cached, workspaceID)) return cached;
+  const auto cached = cache->LoadJobRecordManifest(portalClient.portal().RememberedEmail(), workspaceID);
+  if (cached && portalClient.portal().PortalJobManifestMatches(*cached, workspaceID)) return cached;
   return std::nullopt;
 }
 
@@ -294,9 +293,9 @@ QString changeFor(const QString& why) {
 
 // A job that cannot be sent as it is, or that the portal refused, stays out of this run, so that
 // the jobs after it still go up, and is named to the user; the next run offers it again.
-Offer passOver(const PatchSet& job, const QString& name, const QString& why, QString& message) {
+Offer passOver(PortalClient& portalClient, const PatchSet& job, const QString& name, const QString& why, QString& message) {
   const QString shown = name.isEmpty() ? job.ID.trimmed() : name;
-  LeaveOutOfContentSync(QStringLiteral("qc-job:%1:%2").arg(job.ID.trimmed(), why),
+  LeaveOutOfContentSync(portalClient, QStringLiteral("qc-job:%1:%2").arg(job.ID.trimmed(), why),
                         LeftOutMessage(QStringLiteral("QC job"), shown, why, changeFor(why)));
   message.clear();
   return Offer::PassedOver;
@@ -304,8 +303,8 @@ Offer passOver(const PatchSet& job, const QString& name, const QString& why, QSt
 
 // A request the client answered with nothing: its message, which a failure must never lack, or
 // the run would read it as "nothing left".
-Offer requestFailed(const QVDAPIClient& client, QString& message) {
-  Connection::noteFailure(client);
+Offer requestFailed(PortalClient& portalClient, const QVDAPIClient& client, QString& message) {
+  Connection::noteFailure(portalClient, client);
   if (message.trimmed().isEmpty())
     message = QStringLiteral("The local QC job could not be synchronized: the portal gave no answer.");
   return Offer::Failed;
@@ -405,21 +404,21 @@ std::optional<QJsonObject> postJob(PortalState& state, QVDAPIClient& client, con
 
 // POST, read back, bind, note. A failure leaves the job for the next run, which posts it again
 // under the same capture id.
-Offer uploadJob(PortalState& state, QVDAPIClient& client, const UploadTarget& target, const PatchSet& job,
+Offer uploadJob(PortalClient& portalClient, PortalState& state, QVDAPIClient& client, const UploadTarget& target, const PatchSet& job,
                 const QString& name, const QString& captureID, const QByteArray& body, qint64 patchCount,
                 QString& message) {
   const QString localID = job.ID.trimmed();
   const auto answer = postJob(state, client, target, localID, captureID, body, patchCount, message);
   if (!answer && client.Refused())
-    return passOver(job, name, QStringLiteral("The portal did not take it: ") + message, message);
-  if (!answer) return requestFailed(client, message);
+    return passOver(portalClient, job, name, QStringLiteral("The portal did not take it: ") + message, message);
+  if (!answer) return requestFailed(portalClient, client, message);
   const QJsonValue record = answer->value(QLatin1String("record"));
   if (!state.JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local")))
     return failWith(message, "The portal returned an invalid QC job after synchronization.");
   const QString jobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
   const auto readBack =
       client.Get(target.jobsPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(jobID)), message);
-  if (!readBack) return requestFailed(client, message);
+  if (!readBack) return requestFailed(portalClient, client, message);
   const QJsonValue verified = readBack->value(QLatin1String("record"));
   if (!state.JobRecordMatches(verified, target.workspaceID, captureID, patchCount, true, QStringLiteral("local")))
     return failWith(message, "The synchronized QC job could not be verified.");
@@ -436,13 +435,13 @@ Offer uploadJob(PortalState& state, QVDAPIClient& client, const UploadTarget& ta
 
 // One listed job: passed over (incomplete, already on the portal, or not sendable), uploaded, or
 // failed with the message.
-Offer offerJob(PortalState& state, QVDAPIClient& client, const UploadTarget& target, const PatchSet& job,
+Offer offerJob(PortalClient& portalClient, PortalState& state, QVDAPIClient& client, const UploadTarget& target, const PatchSet& job,
                QString& message) {
   if (!job.complete()) return Offer::PassedOver;
   const QString localID = job.ID.trimmed();
   QString why;
   const auto sendable = sendableJob(job, why);
-  if (!sendable) return passOver(job, jobName(job), why, message);
+  if (!sendable) return passOver(portalClient, job, jobName(job), why, message);
 
   const QJsonValue cached = target.cache->LoadJobRecord(target.email, target.workspaceID, localID);
   if (state.JobRecordMatches(cached, target.workspaceID, sendable->captureID, sendable->patchCount(), true,
@@ -452,8 +451,8 @@ Offer offerJob(PortalState& state, QVDAPIClient& client, const UploadTarget& tar
     markUploaded(state, target, localID, cached);
     return Offer::PassedOver;
   }
-  if (!job.stamp.isValid()) return passOver(job, sendable->name, QString::fromLatin1(kNoStamp), message);
-  return uploadJob(state, client, target, job, sendable->name, sendable->captureID, uploadBody(job, *sendable),
+  if (!job.stamp.isValid()) return passOver(portalClient, job, sendable->name, QString::fromLatin1(kNoStamp), message);
+  return uploadJob(portalClient, state, client, target, job, sendable->name, sendable->captureID, uploadBody(job, *sendable),
                    sendable->patchCount(), message);
 }
 
@@ -519,7 +518,8 @@ void BeginPortalJobRun() {
   run.next = 0;
 }
 
-bool SyncNextPortalJob(PortalState& state, QVDAPIClient& client, QString& message) {
+bool SyncNextPortalJob(PortalClient& portalClient, QVDAPIClient& client, QString& message) {
+  PortalState& state = portalClient.portal();
   message.clear();
   try {
     const auto workspace = state.SelectedWorkspace();
@@ -537,11 +537,11 @@ bool SyncNextPortalJob(PortalState& state, QVDAPIClient& client, QString& messag
     QString jobID;
     while (jobAtCursor(state, target.workspaceID, target.owned, jobID)) {
       const PatchSetPtr job = T7NApp::HistoryJobForPortal(state, jobID);
-      const Offer offer = job ? offerJob(state, client, target, *job, message) : Offer::PassedOver;
+      const Offer offer = job ? offerJob(portalClient, state, client, target, *job, message) : Offer::PassedOver;
       if (offer == Offer::Failed) return false;
       advanceCursor();
       if (offer == Offer::Uploaded) {
-        Connection::state().contentSyncDidWork = true;
+        portalClient.state().contentSyncDidWork = true;
         return true;
       }
     }
@@ -552,12 +552,12 @@ bool SyncNextPortalJob(PortalState& state, QVDAPIClient& client, QString& messag
   }
 }
 
-void ResetPortalJobManifest(const QString& workspaceID) {
+void ResetPortalJobManifest(PortalClient& portalClient, const QString& workspaceID) {
   try {
     const QString id = workspaceID.trimmed();
-    const auto held = portal().PortalJobManifest();
+    const auto held = portalClient.portal().PortalJobManifest();
     const QString previousID = held ? held->value(QLatin1String("workspace_id")).toString().trimmed() : QString();
-    auto previous = validManifestOf(id, held && previousID.compare(id, Qt::CaseInsensitive) == 0 ? held : std::nullopt);
+    auto previous = validManifestOf(portalClient, id, held && previousID.compare(id, Qt::CaseInsensitive) == 0 ? held : std::nullopt);
     {
       ManifestCompanions& kept = companions();
       std::lock_guard guard(kept.mutex);
@@ -565,16 +565,16 @@ void ResetPortalJobManifest(const QString& workspaceID) {
       kept.previousManifest = std::move(previous);
       kept.manifestOffset = 0;
     }
-    portal().setPortalJobManifest(
+    portalClient.portal().setPortalJobManifest(
         QJsonObject{{"workspace_id", id}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}}, false);
   } catch (const std::exception&) {
     // A reset has no failure of its own: the manifest is simply not complete.
-    portal().setPortalJobManifest(std::nullopt, false);
+    portalClient.portal().setPortalJobManifest(std::nullopt, false);
   }
 }
 
-void ClearPortalJobManifest() {
-  portal().setPortalJobManifest(std::nullopt, false);
+void ClearPortalJobManifest(PortalClient& portalClient) {
+  portalClient.portal().setPortalJobManifest(std::nullopt, false);
   ManifestCompanions& kept = companions();
   std::lock_guard guard(kept.mutex);
   kept.historyChanged = false;
@@ -582,19 +582,19 @@ void ClearPortalJobManifest() {
   kept.manifestOffset = 0;
 }
 
-void RestorePortalJobManifest() {
+void RestorePortalJobManifest(PortalClient& portalClient) {
   std::optional<QJsonObject> manifest;
   try {
-    const auto workspace = portal().SelectedWorkspace();
-    const auto cache = portal().Cache();
-    if (workspace && cache && portal().WorkspaceContentIsBoundTo(workspace->ID)) {
-      manifest = cache->LoadJobRecordManifest(portal().RememberedEmail(), workspace->ID);
-      if (manifest && !portal().PortalJobManifestMatches(*manifest, workspace->ID)) manifest.reset();
+    const auto workspace = portalClient.portal().SelectedWorkspace();
+    const auto cache = portalClient.portal().Cache();
+    if (workspace && cache && portalClient.portal().WorkspaceContentIsBoundTo(workspace->ID)) {
+      manifest = cache->LoadJobRecordManifest(portalClient.portal().RememberedEmail(), workspace->ID);
+      if (manifest && !portalClient.portal().PortalJobManifestMatches(*manifest, workspace->ID)) manifest.reset();
     }
   } catch (const std::exception&) {
     manifest.reset();
   }
-  portal().setPortalJobManifest(manifest, manifest.has_value());
+  portalClient.portal().setPortalJobManifest(manifest, manifest.has_value());
   ManifestCompanions& kept = companions();
   std::lock_guard guard(kept.mutex);
   kept.manifestOffset = manifest ? manifest->value(QLatin1String("total")).toInteger(0) : 0;

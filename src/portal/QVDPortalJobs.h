@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -43,16 +45,16 @@ QString LocalJobSourceIDForCapture(PortalState& state, const QVDWorkspace* works
 void BeginPortalJobRun();
 // One unit: true after one job went up, was read back, bound and cached; false with an empty
 // message when nothing is left (or the step does not apply); false with a message on failure.
-bool SyncNextPortalJob(PortalState& state, QVDAPIClient& client, QString& message);
+bool SyncNextPortalJob(PortalClient& portalClient, QVDAPIClient& client, QString& message);
 
 // A new, empty manifest for the workspace; marks the portal history changed when the manifest
 // held belonged to another workspace.
-void ResetPortalJobManifest(const QString& workspaceID);
+void ResetPortalJobManifest(PortalClient& client, const QString& workspaceID);
 // No manifest and no changed mark (sign-out).
-void ClearPortalJobManifest();
+void ClearPortalJobManifest(PortalClient& client);
 // The offline start: the manifest the portal cache keeps for the account and the selected
 // workspace, complete when it passes PortalJobManifestMatches.
-void RestorePortalJobManifest();
+void RestorePortalJobManifest(PortalClient& client);
 // Set by a reset that moved the manifest to another workspace; Take reads and clears it.
 bool PortalHistoryChanged();
 bool TakePortalHistoryChanged();

@@ -19,11 +19,10 @@
 #include "portal/QVDPortalCreationLookup.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalUnansweredChanges.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 
 namespace QVDPortal {
 
-using Connection::state;
 
 namespace {
 
@@ -63,9 +62,9 @@ QString colourPath(const QString& workspaceID, const QString& libraryID, const Q
   return coloursPath(workspaceID, libraryID) + segment(colourID);
 }
 
-void keepReasonCode(const QString& code) {
-  std::lock_guard guard(state().reasonCodeMutex);
-  state().libraryReasonCode = code;
+void keepReasonCode(PortalClient& portalClient, const QString& code) {
+  std::lock_guard guard(portalClient.state().reasonCodeMutex);
+  portalClient.state().libraryReasonCode = code;
 }
 
 enum class Method { Post, Patch, Delete };
@@ -74,7 +73,7 @@ QByteArray changeOf(Method method, const QString& path, const QJsonObject& body)
   return QByteArray::number(int(method)) + ' ' + path.toUtf8() + '\n' + QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-QString account() { return Connection::portal().AuthenticatedUserID(); }
+QString account(PortalClient& portalClient) { return portalClient.portal().AuthenticatedUserID(); }
 
 // Looks for a creation sent before whose answer never came; empty for a change that is no
 // creation.
@@ -86,14 +85,14 @@ using Lookup = std::function<CreationLookup::Outcome(QVDAPIClient& client, QStri
 // creation sent before without an answer (in this run or an earlier one) is looked for on the
 // portal first, and taken as made when it is there: the key alone keeps it single only on a
 // portal that holds keys.
-std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QString& path, const QJsonObject& body,
+std::optional<QJsonObject> send(PortalClient& portalClient, QVDAPIClient& client, Method method, const QString& path, const QJsonObject& body,
                                 QString& error, const Lookup& lookup = {}) {
   const QByteArray change = changeOf(method, path, body);
-  const auto [key, sentBefore] = UnansweredChanges::KeyOf(account(), change);
+  const auto [key, sentBefore] = UnansweredChanges::KeyOf(account(portalClient), change);
   if (sentBefore && lookup) {
     const CreationLookup::Outcome found = lookup(client, error);
     if (found.made) {
-      UnansweredChanges::Answered(account(), change);
+      UnansweredChanges::Answered(account(portalClient), change);
       return found.made;
     }
     if (found.unanswered) {
@@ -112,53 +111,53 @@ std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QStri
   case Method::Delete: reply = client.Delete(path, error); break;
   }
   // Answered, or never sent: either way the portal did not take it unseen.
-  if (client.LastHTTPStatusCode != 0 || !client.AnswerLost()) UnansweredChanges::Answered(account(), change);
+  if (client.LastHTTPStatusCode != 0 || !client.AnswerLost()) UnansweredChanges::Answered(account(portalClient), change);
   // Once a library or colour is deleted, the same creation made again beside it is a new one:
   // the key of an earlier, unanswered one would have the portal answer with what was deleted.
   if (reply && method == Method::Delete)
-    UnansweredChanges::ForgetUnder(account(), path.left(path.lastIndexOf(QLatin1Char('/'))).toUtf8());
+    UnansweredChanges::ForgetUnder(account(portalClient), path.left(path.lastIndexOf(QLatin1Char('/'))).toUtf8());
   // A delete sent again finds nothing where the first, unanswered, was made after all.
   if (!reply && method == Method::Delete && sentBefore && client.LastHTTPStatusCode == 404) {
     error.clear();
     return QJsonObject{{"deleted", true}};
   }
-  if (!reply) keepReasonCode(client.LastReasonCode);
+  if (!reply) keepReasonCode(portalClient, client.LastReasonCode);
   if (!reply && client.AnswerLost()) {
     error = client.ForChangeMaybeMade(
         QStringLiteral("The library will show what the portal holds after the next synchronization: look at it once "
                        "the title bar says \"Data synchronized\", and make the change again only if it is missing."));
-    Connection::startBackgroundRefresh();
+    Connection::startBackgroundRefresh(portalClient);
   }
   return reply;
 }
 
 // Sends one change to the workspace's libraries when the account may make it.
-std::optional<QJsonObject> change(const QString& workspaceID, Method method, const QString& path,
+std::optional<QJsonObject> change(PortalClient& portalClient, const QString& workspaceID, Method method, const QString& path,
                                   const QJsonObject& body, QString& error, const Lookup& lookup = {}) {
-  auto client = WorkspaceLibraryMutationClient(workspaceID, error);
+  auto client = WorkspaceLibraryMutationClient(portalClient, workspaceID, error);
   if (!client) return std::nullopt;
-  return send(*client, method, path, body, error, lookup);
+  return send(portalClient, *client, method, path, body, error, lookup);
 }
 
 QJsonObject named(const QString& name) { return {{"display_name", name.trimmed()}}; }
 
 // The workspace that new libraries go to: the selected one, online, with its content held.
-QString libraryWorkspaceID() {
-  PortalState& portal = Connection::portal();
-  const QString selected = Connection::selectedID();
+QString libraryWorkspaceID(PortalClient& portalClient) {
+  PortalState& portal = portalClient.portal();
+  const QString selected = Connection::selectedID(portalClient);
   return !portal.UsingOfflineCache() && portal.WorkspaceContentIsBoundTo(selected) ? selected : QString();
 }
 
 // Edits the held colour-library list of the workspace and stores the offline snapshot with it.
 template <typename Edit>
-void editHeldLibraries(const QString& workspaceID, Edit edit) {
-  ContentReplies replies = Connection::heldReplies();
+void editHeldLibraries(PortalClient& portalClient, const QString& workspaceID, Edit edit) {
+  ContentReplies replies = Connection::heldReplies(portalClient);
   if (!WorkspaceResponseMatches(replies.colorLibraries, workspaceID)) return;
   QJsonArray libraries = replies.colorLibraries->value("libraries").toArray();
   edit(libraries);
   replies.colorLibraries->insert("libraries", libraries);
-  Connection::holdReplies(replies);
-  SaveContentSnapshot();
+  Connection::holdReplies(portalClient, replies);
+  SaveContentSnapshot(portalClient);
 }
 
 void removeLibrary(QJsonArray& libraries, const QString& libraryID) {
@@ -208,20 +207,22 @@ void removeGeneratedFiles(const QVDCache& cache, const QString& libraryID) {
   }
 }
 
+bool CanModifyWorkspaceLibraries(PortalClient& portalClient, const QString& workspaceID);
+
 }  // namespace
 
-std::optional<QVDAPIClient> WorkspaceLibraryMutationClient(const QString& workspaceID, QString& error) {
-  if (Connection::portal().AuthenticatedUserID().isEmpty()) {
+std::optional<QVDAPIClient> WorkspaceLibraryMutationClient(PortalClient& portalClient, const QString& workspaceID, QString& error) {
+  if (portalClient.portal().AuthenticatedUserID().isEmpty()) {
     error = kSignInRequired;
     return std::nullopt;
   }
-  if (!Libraries::CanModifyWorkspaceLibraries(workspaceID)) {
+  if (!CanModifyWorkspaceLibraries(portalClient, workspaceID)) {
     error = kReadOnly;
     return std::nullopt;
   }
   // An access token that ran out while the user worked would have the portal refuse the change.
-  if (!Auth().Refresh(error)) return std::nullopt;
-  QVDAPIClient client = CreateAPIClient();
+  if (!Auth(portalClient).Refresh(error)) return std::nullopt;
+  QVDAPIClient client = CreateAPIClient(portalClient);
   if (client.AccessToken.trimmed().isEmpty()) {
     error = kSignInRequired;
     return std::nullopt;
@@ -259,29 +260,31 @@ std::optional<QJsonObject> WorkspaceColorPayload(const std::shared_ptr<const CMC
   return payload;
 }
 
-QString LastLibraryReasonCode() {
-  std::lock_guard guard(state().reasonCodeMutex);
-  return state().libraryReasonCode;
+QString LastLibraryReasonCode(PortalClient& portalClient) {
+  std::lock_guard guard(portalClient.state().reasonCodeMutex);
+  return portalClient.state().libraryReasonCode;
 }
 
-namespace Libraries {
+// The calls the portal state offers the library store (PortalState::CanModifyWorkspaceLibraries and
+// its neighbours, where they are declared), installed by InstallWorkspaceLibraryCalls.
+namespace {
 
-bool CanModifyWorkspaceLibraries(const QString& workspaceID) {
+bool CanModifyWorkspaceLibraries(PortalClient& portalClient, const QString& workspaceID) {
   try {
-    PortalState& portal = Connection::portal();
+    PortalState& portal = portalClient.portal();
     const QString id = workspaceID.trimmed();
     if (id.isEmpty() || portal.AuthenticatedUserID().isEmpty() || portal.UsingOfflineCache()) return false;
-    if (!Connection::sameID(id, Connection::selectedID())) return false;
-    const auto libraries = WorkspaceColorLibrariesResponse();
+    if (!Connection::sameID(id, Connection::selectedID(portalClient))) return false;
+    const auto libraries = WorkspaceColorLibrariesResponse(portalClient);
     return WorkspaceResponseMatches(libraries, id) && libraries->value("can_modify_libraries").toBool(false);
   } catch (const std::exception&) {
     return false;
   }
 }
 
-std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& error) {
+std::optional<QJsonObject> CreateWorkspaceLibrary(PortalClient& portalClient, const QString& name, QString& error) {
   return guarded(error, std::optional<QJsonObject>(), [&]() -> std::optional<QJsonObject> {
-    const QString workspaceID = libraryWorkspaceID();
+    const QString workspaceID = libraryWorkspaceID(portalClient);
     if (workspaceID.isEmpty()) {
       error = QStringLiteral("Select an online workspace before creating a library.");
       return std::nullopt;
@@ -291,7 +294,7 @@ std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& 
       return std::nullopt;
     }
     const QString path = librariesPath(workspaceID);
-    const auto reply = change(workspaceID, Method::Post, path, named(name), error, [&](QVDAPIClient& client, QString& e) {
+    const auto reply = change(portalClient, workspaceID, Method::Post, path, named(name), error, [&](QVDAPIClient& client, QString& e) {
       return CreationLookup::Library(client, path, named(name), e);
     });
     if (!reply) return std::nullopt;
@@ -302,7 +305,7 @@ std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& 
     }
     library.insert("workspace_id", workspaceID);
     library.insert("color_count", 0);
-    editHeldLibraries(workspaceID, [&](QJsonArray& libraries) {
+    editHeldLibraries(portalClient, workspaceID, [&](QJsonArray& libraries) {
       removeLibrary(libraries, library.value("library_id").toString());
       libraries.append(library);
     });
@@ -310,51 +313,51 @@ std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& 
   });
 }
 
-bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, QString& error) {
+bool DeleteWorkspaceLibrary(PortalClient& portalClient, const QString& workspaceID, const QString& libraryID, QString& error) {
   return guarded(error, false, [&] {
     if (libraryID.trimmed().isEmpty()) {
       error = QStringLiteral("The workspace library is incomplete.");
       return false;
     }
-    if (!change(workspaceID, Method::Delete, libraryPath(workspaceID, libraryID), {}, error)) return false;
-    editHeldLibraries(workspaceID, [&](QJsonArray& libraries) { removeLibrary(libraries, libraryID); });
+    if (!change(portalClient, workspaceID, Method::Delete, libraryPath(workspaceID, libraryID), {}, error)) return false;
+    editHeldLibraries(portalClient, workspaceID, [&](QJsonArray& libraries) { removeLibrary(libraries, libraryID); });
     // The copy the content sync built of the library goes from the lists now, not at the end of
     // the next sync, so that its name is free again at once; the files of its earlier revisions
     // go with it. The registered one is its deleter's, which closes it first.
-    PortalState& portal = Connection::portal();
+    PortalState& portal = portalClient.portal();
     portal.LibrarySelectionChanged();
     if (const auto cache = portal.Cache()) removeGeneratedFiles(*cache, libraryID);
-    Connection::startBackgroundRefresh();
+    Connection::startBackgroundRefresh(portalClient);
     return true;
   });
 }
 
-bool RenameWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, const QString& newName,
+bool RenameWorkspaceLibrary(PortalClient& portalClient, const QString& workspaceID, const QString& libraryID, const QString& newName,
                             QString& error) {
   return guarded(error, false, [&] {
     if (libraryID.trimmed().isEmpty() || newName.trimmed().isEmpty()) {
       error = QStringLiteral("The workspace library name is incomplete.");
       return false;
     }
-    if (!change(workspaceID, Method::Patch, libraryPath(workspaceID, libraryID), named(newName), error)) return false;
-    Connection::startBackgroundRefresh();
+    if (!change(portalClient, workspaceID, Method::Patch, libraryPath(workspaceID, libraryID), named(newName), error)) return false;
+    Connection::startBackgroundRefresh(portalClient);
     return true;
   });
 }
 
-std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, const QString& libraryID,
+std::optional<QJsonObject> CreateWorkspaceColor(PortalClient& portalClient, const QString& workspaceID, const QString& libraryID,
                                                 const std::shared_ptr<const CMColor>& colour, QString& error) {
   return guarded(error, std::optional<QJsonObject>(), [&]() -> std::optional<QJsonObject> {
     if (libraryID.trimmed().isEmpty() || !colour || colour->name.trimmed().isEmpty()) {
       error = kColourIncomplete;
       return std::nullopt;
     }
-    auto client = WorkspaceLibraryMutationClient(workspaceID, error);
+    auto client = WorkspaceLibraryMutationClient(portalClient, workspaceID, error);
     if (!client) return std::nullopt;
     const auto payload = WorkspaceColorPayload(colour, error);
     if (!payload) return std::nullopt;
     const QString path = coloursPath(workspaceID, libraryID);
-    const auto reply = send(*client, Method::Post, path, *payload, error, [&](QVDAPIClient& asking, QString& e) {
+    const auto reply = send(portalClient, *client, Method::Post, path, *payload, error, [&](QVDAPIClient& asking, QString& e) {
       return CreationLookup::Colour(asking, path, *payload, e);
     });
     if (!reply) return std::nullopt;
@@ -366,20 +369,20 @@ std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, cons
   });
 }
 
-bool DeleteWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+bool DeleteWorkspaceColor(PortalClient& portalClient, const QString& workspaceID, const QString& libraryID, const QString& colourID,
                           QString& error) {
   return guarded(error, false, [&] {
     if (libraryID.trimmed().isEmpty() || colourID.trimmed().isEmpty()) {
       error = kColourIncomplete;
       return false;
     }
-    if (!change(workspaceID, Method::Delete, colourPath(workspaceID, libraryID, colourID), {}, error)) return false;
-    Connection::startBackgroundRefresh();
+    if (!change(portalClient, workspaceID, Method::Delete, colourPath(workspaceID, libraryID, colourID), {}, error)) return false;
+    Connection::startBackgroundRefresh(portalClient);
     return true;
   });
 }
 
-bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+bool RenameWorkspaceColor(PortalClient& portalClient, const QString& workspaceID, const QString& libraryID, const QString& colourID,
                           const QString& newName, QString& error) {
   return guarded(error, false, [&] {
     if (libraryID.trimmed().isEmpty() || colourID.trimmed().isEmpty() || newName.trimmed().isEmpty()) {
@@ -387,19 +390,19 @@ bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, 
       return false;
     }
     const QString path = colourPath(workspaceID, libraryID, colourID);
-    if (!change(workspaceID, Method::Patch, path, named(newName), error)) return false;
-    Connection::startBackgroundRefresh();
+    if (!change(portalClient, workspaceID, Method::Patch, path, named(newName), error)) return false;
+    Connection::startBackgroundRefresh(portalClient);
     return true;
   });
 }
 
-}  // namespace Libraries
+}  // namespace
 
 namespace {
 
 constexpr qsizetype kMaxSourceFileName = 255;
 
-std::optional<QJsonArray> importPayloads(const QList<std::shared_ptr<CMColor>>& colours, QString& error) {
+std::optional<QJsonArray> importPayloads(PortalClient& portalClient, const QList<std::shared_ptr<CMColor>>& colours, QString& error) {
   QJsonArray payloads;
   for (const auto& colour : colours) {
     const auto payload = colour ? WorkspaceColorPayload(colour, error) : std::nullopt;
@@ -412,8 +415,8 @@ std::optional<QJsonArray> importPayloads(const QList<std::shared_ptr<CMColor>>& 
   return payloads;
 }
 
-void setHeldColourCount(const QString& workspaceID, const QString& libraryID, qint64 count) {
-  editHeldLibraries(workspaceID, [&](QJsonArray& libraries) {
+void setHeldColourCount(PortalClient& portalClient, const QString& workspaceID, const QString& libraryID, qint64 count) {
+  editHeldLibraries(portalClient, workspaceID, [&](QJsonArray& libraries) {
     for (qsizetype i = 0; i < libraries.size(); ++i) {
       QJsonObject library = libraries[i].toObject();
       if (!Connection::sameID(library.value("library_id").toString().trimmed(), libraryID.trimmed())) continue;
@@ -425,7 +428,7 @@ void setHeldColourCount(const QString& workspaceID, const QString& libraryID, qi
 
 }  // namespace
 
-std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, const QString& libraryID,
+std::optional<QJsonObject> ImportWorkspaceColors(PortalClient& portalClient, const QString& workspaceID, const QString& libraryID,
                                                  const QList<std::shared_ptr<CMColor>>& colours,
                                                  const QString& sourceFile, QString& error) {
   return guarded(error, std::optional<QJsonObject>(), [&]() -> std::optional<QJsonObject> {
@@ -434,15 +437,15 @@ std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, con
       error = QStringLiteral("The workspace library import is incomplete.");
       return std::nullopt;
     }
-    auto client = WorkspaceLibraryMutationClient(workspaceID, error);
+    auto client = WorkspaceLibraryMutationClient(portalClient, workspaceID, error);
     if (!client) return std::nullopt;
-    const auto payloads = importPayloads(colours, error);
+    const auto payloads = importPayloads(portalClient, colours, error);
     if (!payloads) return std::nullopt;
     QJsonObject body{{"colors", *payloads}};
     const QString source = sourceFile.trimmed().left(kMaxSourceFileName);
     if (!source.isEmpty()) body.insert("source_file", source);
     const QString path = libraryPath(workspaceID, libraryID) + QStringLiteral("/imports/normalized");
-    const auto reply = send(*client, Method::Post, path, body, error, [&](QVDAPIClient& asking, QString& e) {
+    const auto reply = send(portalClient, *client, Method::Post, path, body, error, [&](QVDAPIClient& asking, QString& e) {
       return CreationLookup::Import(asking, coloursPath(workspaceID, libraryID), libraryID, *payloads, e);
     });
     if (!reply) return std::nullopt;
@@ -451,23 +454,42 @@ std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, con
       error = QStringLiteral("The portal confirmed %1 of %2 imported colors.").arg(imported).arg(colours.size());
       return std::nullopt;
     }
-    setHeldColourCount(workspaceID, libraryID, imported);
-    Connection::startBackgroundRefresh();
+    setHeldColourCount(portalClient, workspaceID, libraryID, imported);
+    Connection::startBackgroundRefresh(portalClient);
     return reply;
   });
 }
 
-void InstallWorkspaceLibraryCalls() {
-  Connection::portal().setWorkspaceLibraryCalls({
-      .CanModifyWorkspaceLibraries = Libraries::CanModifyWorkspaceLibraries,
-      .CreateWorkspaceLibrary = Libraries::CreateWorkspaceLibrary,
-      .DeleteWorkspaceLibrary = Libraries::DeleteWorkspaceLibrary,
-      .RenameWorkspaceLibrary = Libraries::RenameWorkspaceLibrary,
-      .CreateWorkspaceColor = Libraries::CreateWorkspaceColor,
-      .DeleteWorkspaceColor = Libraries::DeleteWorkspaceColor,
-      .RenameWorkspaceColor = Libraries::RenameWorkspaceColor,
-      .BeginBackgroundRefresh = Connection::startBackgroundRefresh,
-      .ReconcilePortalLibraries = ReconcilePortalLibraries,
+void InstallWorkspaceLibraryCalls(PortalClient& portalClient) {
+  PortalClient* const client = &portalClient;
+  portalClient.portal().setWorkspaceLibraryCalls({
+      .CanModifyWorkspaceLibraries = [client](const QString& workspaceID) {
+        return CanModifyWorkspaceLibraries(*client, workspaceID);
+      },
+      .CreateWorkspaceLibrary = [client](const QString& name, QString& error) {
+        return CreateWorkspaceLibrary(*client, name, error);
+      },
+      .DeleteWorkspaceLibrary = [client](const QString& workspaceID, const QString& libraryID, QString& error) {
+        return DeleteWorkspaceLibrary(*client, workspaceID, libraryID, error);
+      },
+      .RenameWorkspaceLibrary = [client](const QString& workspaceID, const QString& libraryID, const QString& newName,
+                                         QString& error) {
+        return RenameWorkspaceLibrary(*client, workspaceID, libraryID, newName, error);
+      },
+      .CreateWorkspaceColor = [client](const QString& workspaceID, const QString& libraryID,
+                                       const std::shared_ptr<const CMColor>& colour, QString& error) {
+        return CreateWorkspaceColor(*client, workspaceID, libraryID, colour, error);
+      },
+      .DeleteWorkspaceColor = [client](const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                                       QString& error) {
+        return DeleteWorkspaceColor(*client, workspaceID, libraryID, colourID, error);
+      },
+      .RenameWorkspaceColor = [client](const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                                       const QString& newName, QString& error) {
+        return RenameWorkspaceColor(*client, workspaceID, libraryID, colourID, newName, error);
+      },
+      .BeginBackgroundRefresh = [client] { Connection::startBackgroundRefresh(*client); },
+      .ReconcilePortalLibraries = [client] { ReconcilePortalLibraries(*client); },
   });
 }
 

@@ -20,7 +20,7 @@
 #include "platform/Leftovers.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 
 namespace QVDPortal::LibrarySync {
 
@@ -155,12 +155,12 @@ QList<std::shared_ptr<CMColor>> plausibleColours(const QList<std::shared_ptr<CMC
   return plausible;
 }
 
-void noteUnitDone() {
-  Connection::state().contentSyncDidWork = true;
-  Connection::state().reconciliationRequired = true;
+void noteUnitDone(PortalClient& portalClient) {
+  portalClient.state().contentSyncDidWork = true;
+  portalClient.state().reconciliationRequired = true;
 }
 
-bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, const QList<std::shared_ptr<CMColor>>& colours,
+bool buildGeneratedFile(PortalClient& portalClient, QVDCache& cache, const GeneratedIdentity& identity, const QList<std::shared_ptr<CMColor>>& colours,
                         const QString& inUseMessage, QString& message) {
   message.clear();
   const QString target = cache.ManagedLibraryGeneratedFile(identity.libraryID, identity.revision);
@@ -190,7 +190,7 @@ bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, cons
     message = failed + QStringLiteral("its record could not be written.");
     return false;
   }
-  noteUnitDone();
+  noteUnitDone(portalClient);
   return true;
 }
 

@@ -59,8 +59,8 @@ QString currentFile(const QVDCache& cache, const QString& id, const QString& rev
   return cache.ManagedLibraryGeneratedIsCurrent(id, revision) ? cache.ManagedLibraryGeneratedFile(id, revision) : QString();
 }
 
-void addWorkspaceLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) {
-  const auto reply = WorkspaceColorLibrariesResponse();
+void addWorkspaceLibraries(PortalClient& portalClient, const QVDCache& cache, QHash<QString, Wanted>& wanted) {
+  const auto reply = WorkspaceColorLibrariesResponse(portalClient);
   if (!reply) return;
   const bool canModify = reply->value("can_modify_libraries").toBool(false);
   for (const QJsonValue& element : reply->value("libraries").toArray()) {
@@ -84,11 +84,11 @@ void addManagedLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) 
 }
 
 // The portal libraries the selected workspace offers, by id in lower case.
-QHash<QString, Wanted> wantedLibraries(PortalState& portal, const QString& workspaceID) {
+QHash<QString, Wanted> wantedLibraries(PortalClient& portalClient, PortalState& portal, const QString& workspaceID) {
   QHash<QString, Wanted> wanted;
   const auto cache = portal.Cache();
   if (!cache || !portal.WorkspaceContentIsBoundTo(workspaceID)) return wanted;
-  addWorkspaceLibraries(*cache, wanted);
+  addWorkspaceLibraries(portalClient, *cache, wanted);
   addManagedLibraries(*cache, wanted);
   return wanted;
 }
@@ -218,14 +218,14 @@ bool bringInLine(const QVDCache* cache, const Wanted& wanted, const QString& reg
 
 }  // namespace
 
-void ReconcilePortalLibraries() {
+void ReconcilePortalLibraries(PortalClient& portalClient) {
   const ReconcilingScope scope;
   if (!scope.entered()) return;
-  PortalState& portal = Connection::portal();
+  PortalState& portal = portalClient.portal();
   const bool withoutSnapshot = portal.UsingOfflineCache() && !portal.SelectedWorkspace();
-  QString workspaceID = (withoutSnapshot ? Connection::rememberedWorkspaceID() : Connection::selectedID()).trimmed();
+  QString workspaceID = (withoutSnapshot ? Connection::rememberedWorkspaceID(portalClient) : Connection::selectedID(portalClient)).trimmed();
   const QHash<QString, Wanted> wanted =
-      withoutSnapshot ? keptLibraries(portal, workspaceID) : wantedLibraries(portal, workspaceID);
+      withoutSnapshot ? keptLibraries(portal, workspaceID) : wantedLibraries(portalClient, portal, workspaceID);
   bool changed = false;
   const QHash<QString, QString> staying = removeUnwanted(wanted, workspaceID, changed);
   const auto cache = portal.Cache();

@@ -35,11 +35,11 @@ qint64 pageLimit(qint64 listedCount) {
 
 // One page of a library's records under `member`, checked to be that library's; a page longer
 // than asked is cut to the size asked for.
-std::optional<Page> fetchPage(QVDAPIClient& client, const QString& path, const GeneratedIdentity& identity,
+std::optional<Page> fetchPage(PortalClient& portalClient, QVDAPIClient& client, const QString& path, const GeneratedIdentity& identity,
                               const char* member, QString& message) {
   const auto reply = client.Get(path, message);
   if (!reply) {
-    Connection::noteFailure(client);
+    Connection::noteFailure(portalClient, client);
     if (message.trimmed().isEmpty()) message = QStringLiteral("The portal did not answer.");
     return std::nullopt;
   }
@@ -87,7 +87,7 @@ LibrarySync::ReferencesReading LibrarySync::resumedReading(const QJsonObject& st
 
 namespace {
 
-bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArtifact& artifact,
+bool syncFromArtifact(PortalClient& portalClient, QVDAPIClient& client, QVDCache& cache, const QVDLibraryArtifact& artifact,
                       const GeneratedIdentity& identity, QString& message) {
   const QString file = cache.ManagedLibraryFile(identity.libraryID, artifact.ChecksumSHA256, artifact.FileName);
   if (file.isEmpty() || !cache.MakeManagedLibraryFolder(identity.libraryID)) {
@@ -100,7 +100,7 @@ bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArt
         message = QStringLiteral("The library \"%1\" could not be downloaded.").arg(identity.displayName);
       return false;
     }
-    Connection::state().contentSyncDidWork = true;
+    portalClient.state().contentSyncDidWork = true;
     return true;
   }
   // The artifact came from outside: it is only read, as a file the user picked would be, and
@@ -110,22 +110,22 @@ bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArt
     message = QStringLiteral("The downloaded file of the library \"%1\" is no library file.").arg(identity.displayName);
     return false;
   }
-  return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::plausibleColours(colours),
+  return LibrarySync::buildGeneratedFile(portalClient, cache, identity, LibrarySync::plausibleColours(colours),
                                          LibrarySync::kManagedInUse, message);
 }
 
-bool syncFromReferences(QVDAPIClient& client, QVDCache& cache, const QVDLibrary& library, const QString& condition,
+bool syncFromReferences(PortalClient& portalClient, QVDAPIClient& client, QVDCache& cache, const QVDLibrary& library, const QString& condition,
                         const GeneratedIdentity& identity, QString& message) {
   const LibrarySync::ReferencesReading kept = LibrarySync::resumedReading(
       cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject(), library.ColorCount);
   QJsonArray references = kept.references;
   if (kept.complete) {
-    return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::coloursOfRecords(references, condition),
+    return LibrarySync::buildGeneratedFile(portalClient, cache, identity, LibrarySync::coloursOfRecords(references, condition),
                                            LibrarySync::kManagedInUse, message);
   }
   const QString path = Routes::ManagedLibraryReferences(identity.workspaceID, identity.libraryID, condition,
                                                         references.size(), kLibraryPageSize);
-  const auto page = fetchPage(client, path, identity, "references", message);
+  const auto page = fetchPage(portalClient, client, path, identity, "references", message);
   if (!page) return false;
   append(references, page->records);
   const qint64 pages = kept.pages + 1;
@@ -133,44 +133,44 @@ bool syncFromReferences(QVDAPIClient& client, QVDCache& cache, const QVDLibrary&
                               {"pages", pages},
                               {"complete", lastPage(*page, references.size(), pages, library.ColorCount)}};
   if (!keep(cache, identity, stored, message)) return false;
-  Connection::state().contentSyncDidWork = true;
+  portalClient.state().contentSyncDidWork = true;
   return true;
 }
 
 // --- Workspace colour libraries ------------------------------------------------------------------
 
 // Reads every page of the library's colours, as one unit.
-bool readWorkspaceColours(QVDAPIClient& client, QVDCache& cache, const GeneratedIdentity& identity, qint64 listedCount,
+bool readWorkspaceColours(PortalClient& portalClient, QVDAPIClient& client, QVDCache& cache, const GeneratedIdentity& identity, qint64 listedCount,
                           QString& message) {
   QJsonArray colours;
   for (qint64 pages = 1;; ++pages) {
     const QString path = Routes::WorkspaceLibraryColors(identity.workspaceID, identity.libraryID, colours.size(),
                                                         kLibraryPageSize);
-    const auto page = fetchPage(client, path, identity, "colors", message);
+    const auto page = fetchPage(portalClient, client, path, identity, "colors", message);
     if (!page) return false;
     append(colours, page->records);
     if (lastPage(*page, colours.size(), pages, listedCount)) break;
   }
   if (!keep(cache, identity, {{"colors", colours}, {"complete", true}}, message)) return false;
-  Connection::state().contentSyncDidWork = true;
+  portalClient.state().contentSyncDidWork = true;
   return true;
 }
 
-bool syncWorkspaceLibrary(QVDAPIClient& client, QVDCache& cache, const GeneratedIdentity& identity, qint64 listedCount,
+bool syncWorkspaceLibrary(PortalClient& portalClient, QVDAPIClient& client, QVDCache& cache, const GeneratedIdentity& identity, qint64 listedCount,
                           QString& message) {
   const QJsonObject stored = cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject();
-  if (!stored.value("complete").toBool(false)) return readWorkspaceColours(client, cache, identity, listedCount, message);
+  if (!stored.value("complete").toBool(false)) return readWorkspaceColours(portalClient, client, cache, identity, listedCount, message);
   const auto colours = LibrarySync::coloursOfRecords(stored.value("colors").toArray(), WorkspaceMeasurementCondition());
-  return LibrarySync::buildGeneratedFile(cache, identity, colours, LibrarySync::kWorkspaceInUse, message);
+  return LibrarySync::buildGeneratedFile(portalClient, cache, identity, colours, LibrarySync::kWorkspaceInUse, message);
 }
 
 // Runs a step over the portal cache of the client's portal state with the message cleared;
 // without a cache the step fails, and what it raises becomes its message.
 template <typename Step>
-bool guardedStep(QString& message, Step step) {
+bool guardedStep(PortalClient& portalClient, QString& message, Step step) {
   message.clear();
   try {
-    PortalState& portal = Connection::portal();
+    PortalState& portal = portalClient.portal();
     const auto cache = portal.Cache();
     if (!cache) {
       message = LibrarySync::kCacheUnavailable;
@@ -185,24 +185,24 @@ bool guardedStep(QString& message, Step step) {
 
 }  // namespace
 
-bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library, const QString& condition,
+bool SyncManagedLibraryCondition(PortalClient& portalClient, QVDAPIClient& client, const QVDLibrary& library, const QString& condition,
                                  QString& message) {
-  return guardedStep(message, [&](PortalState& portal, const std::shared_ptr<QVDCache>& cache) {
-    const QString workspaceID = Connection::selectedID().trimmed();
+  return guardedStep(portalClient, message, [&](PortalState& portal, const std::shared_ptr<QVDCache>& cache) {
+    const QString workspaceID = Connection::selectedID(portalClient).trimmed();
     if (!portal.WorkspaceContentIsBoundTo(workspaceID) || library.ID.isEmpty()) return false;
     const auto artifact = PreferredManagedArtifact(library, condition);
     const GeneratedIdentity identity{library.ID, workspaceID, nameOf(library.DisplayName, library.ID), true, false,
                                      ManagedLibraryRevision(library, artifact, condition)};
     if (cache->ManagedLibraryGeneratedIsCurrent(identity.libraryID, identity.revision)) return false;
-    if (artifact) return syncFromArtifact(client, *cache, *artifact, identity, message);
-    return syncFromReferences(client, *cache, library, condition.trimmed().toUpper(), identity, message);
+    if (artifact) return syncFromArtifact(portalClient, client, *cache, *artifact, identity, message);
+    return syncFromReferences(portalClient, client, *cache, library, condition.trimmed().toUpper(), identity, message);
   });
 }
 
-bool SyncNextWorkspaceLibrary(QVDAPIClient& client, QString& message) {
-  return guardedStep(message, [&](PortalState& portal, const std::shared_ptr<QVDCache>& cache) {
-    const QString workspaceID = Connection::selectedID().trimmed();
-    const auto reply = WorkspaceColorLibrariesResponse();
+bool SyncNextWorkspaceLibrary(PortalClient& portalClient, QVDAPIClient& client, QString& message) {
+  return guardedStep(portalClient, message, [&](PortalState& portal, const std::shared_ptr<QVDCache>& cache) {
+    const QString workspaceID = Connection::selectedID(portalClient).trimmed();
+    const auto reply = WorkspaceColorLibrariesResponse(portalClient);
     if (!reply || !portal.WorkspaceContentIsBoundTo(workspaceID)) return false;
     const bool canModify = reply->value("can_modify_libraries").toBool(false);
     QSet<QString> seen;
@@ -216,7 +216,7 @@ bool SyncNextWorkspaceLibrary(QVDAPIClient& client, QString& message) {
       if (cache->ManagedLibraryGeneratedIsCurrent(id, revision)) continue;
       const GeneratedIdentity identity{id, workspaceID, nameOf(library.value("display_name").toString().trimmed(), id),
                                        false, canModify, revision};
-      return syncWorkspaceLibrary(client, *cache, identity, listedCount, message);
+      return syncWorkspaceLibrary(portalClient, client, *cache, identity, listedCount, message);
     }
     return false;
   });

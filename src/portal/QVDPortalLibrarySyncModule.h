@@ -9,6 +9,9 @@
 
 class CMColor;
 class QVDCache;
+namespace QVDPortal {
+class PortalClient;
+}
 
 // What the portal libraries' source files share: turning the portal's colour records into
 // colours, and writing a generated library file so that a failed or cut build never leaves half
@@ -60,7 +63,7 @@ struct GeneratedIdentity {
 // holds that revision it is only marked again, else the in-use message is the answer. True
 // after the unit (the pass's did-work flag and the reconciliation flag set); false with a
 // message otherwise, the old file untouched.
-bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, const QList<std::shared_ptr<CMColor>>& colours,
+bool buildGeneratedFile(PortalClient& client, QVDCache& cache, const GeneratedIdentity& identity, const QList<std::shared_ptr<CMColor>>& colours,
                         const QString& inUseMessage, QString& message);
 
 // Removes from the cache's library folders the partly built files that a run killed during a
@@ -69,7 +72,7 @@ bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, cons
 void removeUnsoundBuilds(const QVDCache& cache);
 
 // A unit of library work is done: the pass did work and the registered files need reconciling.
-void noteUnitDone();
+void noteUnitDone(PortalClient& client);
 
 // The measurement condition a managed library's revision was made for ("M0", "M1", "M2"), or
 // empty when the text is no such revision.

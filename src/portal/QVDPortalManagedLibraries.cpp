@@ -193,21 +193,21 @@ QString ManagedLibraryRevision(const QVDLibrary& library, const std::optional<QV
   return revision;
 }
 
-bool SyncNextManagedVariant(QString& message) {
+bool SyncNextManagedVariant(PortalClient& portalClient, QString& message) {
   message.clear();
-  Connection::state().contentSyncDidWork = false;
+  portalClient.state().contentSyncDidWork = false;
   try {
-    if (!Connection::portal().Cache()) {
+    if (!portalClient.portal().Cache()) {
       message = LibrarySync::kCacheUnavailable;
       return false;
     }
-    QVDAPIClient client = CreateAPIClient();
+    QVDAPIClient client = CreateAPIClient(portalClient);
     const QString own = WorkspaceMeasurementCondition();
     for (const auto& library : ManagedLibraries()) {
       if (!library || !library->IsAvailable) continue;
       for (const QString& code : ManagedLibraryMeasurementConditions(library.get())) {
         if (code == own) continue;
-        if (SyncManagedLibraryCondition(client, *library, code, message)) return true;
+        if (SyncManagedLibraryCondition(portalClient, client, *library, code, message)) return true;
         if (!message.trimmed().isEmpty()) return false;
       }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -78,18 +80,18 @@ QString ManagedLibraryRevision(const QVDLibrary& library, const std::optional<QV
 // library files need reconciling), false with an empty message when nothing is left, false with
 // a message on failure. A file that cannot be written leaves the old one.
 
-bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library, const QString& condition,
+bool SyncManagedLibraryCondition(PortalClient& portalClient, QVDAPIClient& client, const QVDLibrary& library, const QString& condition,
                                  QString& message);
-bool SyncNextWorkspaceLibrary(QVDAPIClient& client, QString& message);
+bool SyncNextWorkspaceLibrary(PortalClient& portalClient, QVDAPIClient& client, QString& message);
 // The prefetch job: every available library's conditions other than the workspace's.
-bool SyncNextManagedVariant(QString& message);
+bool SyncNextManagedVariant(PortalClient& client, QString& message);
 
 // --- Registered files (user-interface thread) -------------------------------------------------
 
 // Registers, replaces or removes the library files of the workspace's colour and managed
 // libraries so that they match the held replies and the current measurement condition, and tells
 // every library list.
-void ReconcilePortalLibraries();
+void ReconcilePortalLibraries(PortalClient& client);
 // Releases and deregisters every registered portal-backed file (sign-out); nothing while a
 // reconciliation runs.
 void RemoveAllRegisteredPortalLibraries();

@@ -25,7 +25,8 @@ QString jsonText(const std::optional<QJsonObject>& object) {
 }
 }  // namespace
 
-QVDPortalWorker::QVDPortalWorker(WorkTypes work, QVDPortal::PortalState& state) : Work(work), State(state) {
+QVDPortalWorker::QVDPortalWorker(WorkTypes work, QVDPortal::PortalClient& client)
+    : Work(work), Client(client), State(client.portal()) {
   connect(this, &QVDPortalWorker::UserInterfaceUpdate, this, &QVDPortalWorker::Event_UserInterfaceUpdate,
           Qt::QueuedConnection);
   // Finished work frees itself; its completion was queued before this and is handled first.
@@ -62,7 +63,7 @@ void QVDPortalWorker::StopAll() {
 }
 
 void QVDPortalWorker::AddUserInterfaceUpdate(const QVariantMap& update) {
-  if (!mStopped && !QVDPortal::IsShuttingDown()) emit UserInterfaceUpdate(update);
+  if (!mStopped && !QVDPortal::IsShuttingDown(Client)) emit UserInterfaceUpdate(update);
 }
 
 bool QVDPortalWorker::runJob(QString& message) {
@@ -75,19 +76,19 @@ bool QVDPortalWorker::runJob(QString& message) {
     WorkspacesResponse = jsonText(workspaces);
     return ok;
   }
-  if (Work == WorkTypes::ContextRefresh) return QVDPortal::RequestContextRefresh(Context, message);
+  if (Work == WorkTypes::ContextRefresh) return QVDPortal::RequestContextRefresh(Client, Context, message);
   const bool done = runSignedInJob(message);
   // A refused renewal ends the sign-in, whether it came before the work or after a request the
   // portal refused; an outage keeps it for the next attempt.
-  if (!done) AccessRenewalRefused = !QVDPortal::Auth().HasSavedSignIn() && !QVDPortal::IsShuttingDown();
+  if (!done) AccessRenewalRefused = !QVDPortal::Auth(Client).HasSavedSignIn() && !QVDPortal::IsShuttingDown(Client);
   return done;
 }
 
 bool QVDPortalWorker::runSignedInJob(QString& message) {
   if (Work == WorkTypes::ContentSync) return runContentSync(message);
   // At once while the token is still usable.
-  if (!QVDPortal::Auth().Refresh(message)) return false;
-  if (Work == WorkTypes::ManagedVariantPrefetch) return QVDPortal::SyncNextManagedVariant(message);
+  if (!QVDPortal::Auth(Client).Refresh(message)) return false;
+  if (Work == WorkTypes::ManagedVariantPrefetch) return QVDPortal::SyncNextManagedVariant(Client, message);
   if (Job) return Job(*this, message);
   message = QStringLiteral("This portal work is not available in this version.");
   return false;
@@ -103,8 +104,8 @@ bool QVDPortalWorker::runContentSync(QString& message) {
   while (true) {
     QElapsedTimer unit;
     unit.start();
-    if (!QVDPortal::Auth().Refresh(message) || !QVDPortal::SyncNextManagedArtifact(State, message)) return false;
-    if (!QVDPortal::ContentSyncPassDidWork()) return true;
+    if (!QVDPortal::Auth(Client).Refresh(message) || !QVDPortal::SyncNextManagedArtifact(Client, message)) return false;
+    if (!QVDPortal::ContentSyncPassDidWork(Client)) return true;
     AddUserInterfaceUpdate({{"sync_units", ++passes}});
     // Between units: a worker stopped at sign-out or shutdown posts nothing more anyway.
     if (!restAfterUnit(unit.elapsed())) return true;
@@ -118,7 +119,7 @@ bool QVDPortalWorker::restAfterUnit(qint64 unitMilliseconds) {
   QElapsedTimer rest;
   rest.start();
   qint64 length = std::min(unitMilliseconds, kLongestRest);
-  while (!mStopped && !QVDPortal::IsShuttingDown()) {
+  while (!mStopped && !QVDPortal::IsShuttingDown(Client)) {
     // The operator's search goes first: an upload beside it holds the portal, the upload notes
     // the search's count waits on and the history. No unit starts while one is at work, nor
     // until the longest rest after it, in which its end lists and draws the local jobs.
@@ -134,7 +135,7 @@ bool QVDPortalWorker::restAfterUnit(qint64 unitMilliseconds) {
 }
 
 void QVDPortalWorker::run() {
-  if (QVDPortal::IsShuttingDown()) return;
+  if (QVDPortal::IsShuttingDown(Client)) return;
   QString message;
   try {
     Succeeded = runJob(message);
@@ -156,14 +157,14 @@ void QVDPortalWorker::run() {
 void QVDPortalWorker::Event_UserInterfaceUpdate(const QVariantMap& update) {
   // A stopped worker's last updates may still arrive after its state was taken back (its owner
   // gone): they are dropped before anything reads the state.
-  if (mStopped || QVDPortal::IsShuttingDown()) return;
+  if (mStopped || QVDPortal::IsShuttingDown(Client)) return;
   if (Work == WorkTypes::ContentSync && update.contains("sync_units"))
-    QVDPortal::WorkerProgress(this, update.value("sync_units").toLongLong());
+    QVDPortal::WorkerProgress(Client, this, update.value("sync_units").toLongLong());
   if (JobProgress) JobProgress(this, update);
   if (!update.value("completed").toBool()) return;
   if (Work == WorkTypes::PortalSignIn) {
     emit PortalSignInFinished(this);
   } else {
-    QVDPortal::WorkerFinished(this);
+    QVDPortal::WorkerFinished(Client, this);
   }
 }

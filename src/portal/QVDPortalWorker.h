@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QJsonObject>
 #include <QThread>
 #include <QVariantMap>
@@ -9,7 +11,7 @@
 #include <optional>
 
 #include "portal/QVDPortalConnection.h"
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 namespace T7NApp {
 struct PortalHistoryValueCounts;
@@ -32,8 +34,9 @@ public:
     HistorySuggestions = 7
   };
 
-  // The state is the portal state the job reads and writes; it outlives the worker.
-  QVDPortalWorker(WorkTypes work, QVDPortal::PortalState& state);
+  // The client whose job this is, and whose portal state the job reads and writes; it outlives
+  // the worker (it stops its workers as it goes).
+  QVDPortalWorker(WorkTypes work, QVDPortal::PortalClient& client);
   ~QVDPortalWorker() override;
 
   // Posts nothing more; the thread finishes its current request (aborted at shutdown) and then
@@ -88,7 +91,8 @@ public:
   QString SignInResponse;
   bool Succeeded = false;
   const WorkTypes Work;
-  QVDPortal::PortalState& State;
+  QVDPortal::PortalClient& Client;
+  QVDPortal::PortalState& State;  // the client's
   QString WorkspacesResponse;
 
   void AddUserInterfaceUpdate(const QVariantMap& update);

@@ -19,7 +19,6 @@
 
 namespace QVDPortal {
 
-using Connection::portal;
 
 namespace {
 
@@ -48,30 +47,30 @@ SaveState& saves() {
 // A change made here stands until the portal has answered it. It is kept in the preferences from
 // the moment it is queued, so that a program ended while the portal is slow or away finds it at
 // the next start, keeps it over the portal's older values and sends it again.
-QString unansweredChangeKey(const QString& workspaceID) {
-  return QStringLiteral("qvdportal.unanswered-settings.") + Connection::accountKey() + '.' +
+QString unansweredChangeKey(PortalClient& portalClient, const QString& workspaceID) {
+  return QStringLiteral("qvdportal.unanswered-settings.") + Connection::accountKey(portalClient) + '.' +
          workspaceID.trimmed().toLower();
 }
 
-void keepUnansweredChange(const QString& workspaceID, const QJsonObject& payload) {
+void keepUnansweredChange(PortalClient& portalClient, const QString& workspaceID, const QJsonObject& payload) {
   T7NDictionary* preferences = T7NApp::Preferences();
   if (!preferences) return;
-  preferences->StringValue(unansweredChangeKey(workspaceID),
+  preferences->StringValue(unansweredChangeKey(portalClient, workspaceID),
                            QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
   if (!preferences->save()) qWarning().noquote() << "The changed workspace settings could not be kept on this computer.";
 }
 
-std::optional<QJsonObject> unansweredChange(const QString& workspaceID) {
+std::optional<QJsonObject> unansweredChange(PortalClient& portalClient, const QString& workspaceID) {
   const T7NDictionary* preferences = T7NApp::Preferences();
   if (!preferences || workspaceID.trimmed().isEmpty()) return std::nullopt;
-  const QJsonDocument kept = QJsonDocument::fromJson(preferences->StringValue(unansweredChangeKey(workspaceID)).toUtf8());
+  const QJsonDocument kept = QJsonDocument::fromJson(preferences->StringValue(unansweredChangeKey(portalClient, workspaceID)).toUtf8());
   return kept.isObject() ? std::optional(kept.object()) : std::nullopt;
 }
 
-void forgetUnansweredChange(const QString& workspaceID) {
+void forgetUnansweredChange(PortalClient& portalClient, const QString& workspaceID) {
   T7NDictionary* preferences = T7NApp::Preferences();
-  if (!preferences || !preferences->contains(unansweredChangeKey(workspaceID))) return;
-  preferences->remove(unansweredChangeKey(workspaceID));
+  if (!preferences || !preferences->contains(unansweredChangeKey(portalClient, workspaceID))) return;
+  preferences->remove(unansweredChangeKey(portalClient, workspaceID));
   preferences->save();
 }
 
@@ -153,7 +152,7 @@ void applySettings(T7NCM::ToleranceSet& tolerances, const QJsonObject& settings)
 
 // The worker's half of a save: the PATCH and its checks. The reply is left for the
 // user-interface thread, which alone keeps replies and writes the offline snapshot.
-bool saveWorkspaceSettings(QString& message) {
+bool saveWorkspaceSettings(PortalClient& portalClient, QString& message) {
   QJsonObject payload;
   QString id;
   {
@@ -162,13 +161,13 @@ bool saveWorkspaceSettings(QString& message) {
     payload = *saves().running;
     id = saves().runningWorkspaceID.trimmed();
   }
-  const auto workspace = portal().SelectedWorkspace();
+  const auto workspace = portalClient.portal().SelectedWorkspace();
   if (!workspace || !Connection::sameID(workspace->ID, id)) return true;  // another workspace now: dropped
-  if (!CanModifyWorkspaceSettings(id)) {
+  if (!CanModifyWorkspaceSettings(portalClient, id)) {
     message = QStringLiteral("Workspace settings are read only.");
     return false;
   }
-  QVDAPIClient client = CreateAPIClient();
+  QVDAPIClient client = CreateAPIClient(portalClient);
   const QJsonObject body{{"settings", QJsonDocument::fromJson(QJsonDocument(payload).toJson()).object()}};
   const auto reply = client.Patch(QStringLiteral("/v1/workspaces/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
                                       QStringLiteral("/settings"),
@@ -191,8 +190,8 @@ bool saveWorkspaceSettings(QString& message) {
 }
 
 // The settings window shows the tolerance set's values and the account's right as they are now.
-void tellWorkspaceSettingsUpdated() {
-  Connection::state().toldSettingsRight = CanModifyWorkspaceSettings(Connection::selectedID());
+void tellWorkspaceSettingsUpdated(PortalClient& portalClient) {
+  portalClient.state().toldSettingsRight = CanModifyWorkspaceSettings(portalClient, Connection::selectedID(portalClient));
   if (const auto listener = saves().listener) listener();
 }
 
@@ -200,22 +199,22 @@ void tellWorkspaceSettingsUpdated() {
 
 void setWorkspaceSettingsUpdated(std::function<void()> listener) { saves().listener = std::move(listener); }
 
-void FollowWorkspaceSettingsRight() {
-  const auto told = Connection::state().toldSettingsRight;
-  if (!WorkspaceSettings() || (told && *told == CanModifyWorkspaceSettings(Connection::selectedID()))) return;
-  tellWorkspaceSettingsUpdated();
+void FollowWorkspaceSettingsRight(PortalClient& portalClient) {
+  const auto told = portalClient.state().toldSettingsRight;
+  if (!WorkspaceSettings(portalClient) || (told && *told == CanModifyWorkspaceSettings(portalClient, Connection::selectedID(portalClient)))) return;
+  tellWorkspaceSettingsUpdated(portalClient);
 }
 
-void ApplyWorkspaceSettingsToApplication() {
-  const auto reply = WorkspaceSettings();
+void ApplyWorkspaceSettingsToApplication(PortalClient& portalClient) {
+  const auto reply = WorkspaceSettings(portalClient);
   const auto tolerances = T7NCM::defaultTolerance();
   if (!reply || !tolerances) return;
   applySettings(*tolerances, settingsOf(*reply));
-  const QString workspaceID = Connection::selectedID();
-  auto unanswered = unansweredChange(workspaceID);
+  const QString workspaceID = Connection::selectedID(portalClient);
+  auto unanswered = unansweredChange(portalClient, workspaceID);
   // Online, a workspace whose settings this account may no longer change has had its answer.
-  if (unanswered && !portal().UsingOfflineCache() && AccessValidated() && !CanModifyWorkspaceSettings(workspaceID)) {
-    forgetUnansweredChange(workspaceID);
+  if (unanswered && !portalClient.portal().UsingOfflineCache() && AccessValidated(portalClient) && !CanModifyWorkspaceSettings(portalClient, workspaceID)) {
+    forgetUnansweredChange(portalClient, workspaceID);
     unanswered.reset();
   }
   if (unanswered) applySettings(*tolerances, *unanswered);
@@ -224,17 +223,17 @@ void ApplyWorkspaceSettingsToApplication() {
   } catch (const std::exception& error) {
     qWarning().noquote() << "The workspace settings could not be saved on this computer:" << error.what();
   }
-  tellWorkspaceSettingsUpdated();
+  tellWorkspaceSettingsUpdated(portalClient);
   // Sent again once the portal can take it; offline it waits for the next chance.
-  if (unanswered) QueueWorkspaceSettingsSave();
+  if (unanswered) QueueWorkspaceSettingsSave(portalClient);
 }
 
-bool CanModifyWorkspaceSettings(const QString& workspaceID) {
+bool CanModifyWorkspaceSettings(PortalClient& portalClient, const QString& workspaceID) {
   try {
     const QString id = workspaceID.trimmed();
-    if (portal().UsingOfflineCache() || !AccessValidated() || id.isEmpty()) return false;
-    if (!Connection::sameID(id, Connection::selectedID())) return false;
-    const auto reply = WorkspaceSettings();
+    if (portalClient.portal().UsingOfflineCache() || !AccessValidated(portalClient) || id.isEmpty()) return false;
+    if (!Connection::sameID(id, Connection::selectedID(portalClient))) return false;
+    const auto reply = WorkspaceSettings(portalClient);
     return WorkspaceResponseMatches(reply, id) && reply->value("can_manage").toBool(false);
   } catch (const std::exception&) {
     return false;
@@ -270,29 +269,29 @@ QJsonObject CurrentWorkspaceSettingsPayload() {
           {"cmyk_profile", tolerances->CMYKProfileName}};
 }
 
-void QueueWorkspaceSettingsSave() {
-  const auto workspace = portal().SelectedWorkspace();
-  if (!workspace || !CanModifyWorkspaceSettings(workspace->ID)) return;
+void QueueWorkspaceSettingsSave(PortalClient& portalClient) {
+  const auto workspace = portalClient.portal().SelectedWorkspace();
+  if (!workspace || !CanModifyWorkspaceSettings(portalClient, workspace->ID)) return;
   const QJsonObject payload = CurrentWorkspaceSettingsPayload();
   const bool conditionChanged =
-      SettingsMeasurementCondition(WorkspaceSettings()) != SettingsMeasurementCondition(payload);
-  keepUnansweredChange(workspace->ID, payload);
+      SettingsMeasurementCondition(WorkspaceSettings(portalClient)) != SettingsMeasurementCondition(payload);
+  keepUnansweredChange(portalClient, workspace->ID, payload);
   {
     std::lock_guard guard(saves().mutex);
     saves().pending = payload;
     saves().pendingWorkspaceID = workspace->ID;
   }
   // The library files follow the new condition at once, not only once the portal has answered.
-  RefreshLocalLibrariesForWorkspaceSettings(conditionChanged);
-  BeginWorkspaceSettingsSave();
+  RefreshLocalLibrariesForWorkspaceSettings(portalClient, conditionChanged);
+  BeginWorkspaceSettingsSave(portalClient);
 }
 
-void RefreshLocalLibrariesForWorkspaceSettings(bool colourStandardChanged) {
-  auto& connection = Connection::state();
+void RefreshLocalLibrariesForWorkspaceSettings(PortalClient& portalClient, bool colourStandardChanged) {
+  auto& connection = portalClient.state();
   try {
     if (colourStandardChanged) {
       connection.reconciliationRequired = true;
-      ReconcilePortalLibraries();
+      ReconcilePortalLibraries(portalClient);
       connection.reconciliationRequired = false;
     }
     SpotLibraryListBox::RefreshForWorkspaceSettings();
@@ -303,8 +302,8 @@ void RefreshLocalLibrariesForWorkspaceSettings(bool colourStandardChanged) {
   }
 }
 
-void BeginWorkspaceSettingsSave() {
-  if (IsShuttingDown() || Connection::state().worker) return;
+void BeginWorkspaceSettingsSave(PortalClient& portalClient) {
+  if (IsShuttingDown(portalClient) || portalClient.state().worker) return;
   {
     std::lock_guard guard(saves().mutex);
     if (!saves().pending) return;
@@ -314,14 +313,15 @@ void BeginWorkspaceSettingsSave() {
     saves().unanswered = false;
     saves().mayHaveBeenSaved.clear();
   }
-  Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portal());
-  worker->Job = [](QVDPortalWorker&, QString& message) { return saveWorkspaceSettings(message); };
-  Connection::state().worker = worker;
+  Initialize(portalClient);  // here, not on the worker: making the sign-in authority reads the preferences
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalClient);
+  worker->Job = [](QVDPortalWorker& self, QString& message) { return saveWorkspaceSettings(self.Client, message); };
+  portalClient.state().worker = worker;
   worker->start();
 }
 
 void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
+  PortalClient& portalClient = worker.Client;
   std::optional<QJsonObject> reply;
   QString id;
   bool newerChangePending = false;
@@ -337,7 +337,7 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
     unanswered = saves().unanswered;
   }
   // Answered, by taking it or by refusing it: a refused change is not offered again.
-  if (!newerChangePending && (worker.Succeeded || !unanswered)) forgetUnansweredChange(id);
+  if (!newerChangePending && (worker.Succeeded || !unanswered)) forgetUnansweredChange(portalClient, id);
   if (!worker.Succeeded && !mayHaveBeenSaved.isEmpty()) {
     // The change is kept and goes again with the next sync (the same values set again, harmless
     // if the portal took them). No sync is started here: one to a portal that takes the change
@@ -352,21 +352,21 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
   }
   bool colourStandardChanged = false;
   // A reply to a workspace no longer selected belongs to nothing on screen.
-  if (reply && sameID(id, selectedID())) {
-    ContentReplies replies = heldReplies();
+  if (reply && sameID(id, selectedID(portalClient))) {
+    ContentReplies replies = heldReplies(portalClient);
     colourStandardChanged = SettingsMeasurementCondition(replies.settings) != SettingsMeasurementCondition(reply);
     replies.settings = reply;
-    holdReplies(replies);
-    SaveContentSnapshot();
+    holdReplies(portalClient, replies);
+    SaveContentSnapshot(portalClient);
   }
   // A change made while this save ran is already in force here and goes next; applying this
   // older answer now would undo it on screen, and for good should that save fail.
-  if (!newerChangePending && WorkspaceResponseMatches(WorkspaceSettings(), selectedID()))
-    ApplyWorkspaceSettingsToApplication();
-  RefreshLocalLibrariesForWorkspaceSettings(colourStandardChanged);
+  if (!newerChangePending && WorkspaceResponseMatches(WorkspaceSettings(portalClient), selectedID(portalClient)))
+    ApplyWorkspaceSettingsToApplication(portalClient);
+  RefreshLocalLibrariesForWorkspaceSettings(portalClient, colourStandardChanged);
 }
 
-void Connection::discardPendingWorkspaceSettings() {
+void Connection::discardPendingWorkspaceSettings(PortalClient& portalClient) {
   QString dropped;
   {
     std::lock_guard guard(saves().mutex);
@@ -374,7 +374,13 @@ void Connection::discardPendingWorkspaceSettings() {
     dropped = std::exchange(saves().pendingWorkspaceID, QString());
   }
   // The workspace left takes its own settings again when it is chosen anew.
-  if (!dropped.isEmpty()) forgetUnansweredChange(dropped);
+  if (!dropped.isEmpty()) forgetUnansweredChange(portalClient, dropped);
+}
+
+void Connection::resetWorkspaceSettingsSaves() {
+  std::lock_guard guard(saves().mutex);
+  saves().pending.reset();
+  saves().pendingWorkspaceID.clear();
 }
 
 }  // namespace QVDPortal

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portal/PortalClient.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <functional>
@@ -18,18 +20,18 @@ namespace QVDPortal {
 
 // True only online, for the selected workspace, when the held settings reply is that
 // workspace's and grants "can_manage". Never throws.
-bool CanModifyWorkspaceSettings(const QString& workspaceID);
+bool CanModifyWorkspaceSettings(PortalClient& client, const QString& workspaceID);
 // The settings of the current tolerance set as the portal takes them.
 QJsonObject CurrentWorkspaceSettingsPayload();
 // After a change of a shared setting: when the account may change the selected workspace's
 // settings, keeps the payload as the pending save (replacing an older one) and starts it on the
 // general worker unless that is busy, in which case it waits for the worker's end.
-void QueueWorkspaceSettingsSave();
-void BeginWorkspaceSettingsSave();
+void QueueWorkspaceSettingsSave(PortalClient& client);
+void BeginWorkspaceSettingsSave(PortalClient& client);
 // After the workspace's measurement condition changed (colourStandardChanged) the portal library
 // files are reconciled with it at once; in any case every library list redraws its colours and
 // the main window refreshes. A failure is logged and goes no further.
-void RefreshLocalLibrariesForWorkspaceSettings(bool colourStandardChanged);
+void RefreshLocalLibrariesForWorkspaceSettings(PortalClient& client, bool colourStandardChanged);
 // "M0", "M1" or "M2" of a settings reply or bare payload; the current tolerance set's without one.
 QString SettingsMeasurementCondition(const std::optional<QJsonObject>& settings);
 QString WorkspaceMeasurementCondition();
@@ -41,7 +43,7 @@ void setWorkspaceSettingsUpdated(std::function<void()> listener);
 // settings is no longer the one it last showed: the session went online or offline, or the
 // workspace was confirmed or not, without the settings being applied anew. Nothing while no
 // settings reply is held.
-void FollowWorkspaceSettingsRight();
+void FollowWorkspaceSettingsRight(PortalClient& client);
 
 namespace Connection {
 // The user-interface thread's end of a settings save: keeps the reply when its workspace is still
@@ -50,7 +52,9 @@ namespace Connection {
 void finishWorkspaceSettingsSave(const QVDPortalWorker& worker);
 // Forgets a save that has not started (a workspace switch, sign-out, tests); one running goes on
 // and is dropped at its end when its workspace is no longer selected.
-void discardPendingWorkspaceSettings();
+void discardPendingWorkspaceSettings(PortalClient& client);
+// Forgets a save that has not started and leaves the preferences alone (a fresh start in tests).
+void resetWorkspaceSettingsSaves();
 }  // namespace Connection
 
 }  // namespace QVDPortal

@@ -12,13 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <typeindex>
-#include <unordered_map>
 
-#include "platform/ProcessState.h"
 #include "portal_state/HistoryPage.h"
-#include "portal_state/HistoryValues.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/HistoryValues.h"
+#include "portal_cache/QVDCache.h"
 #include "portal_state/QVDWorkspace.h"
 
 class CMColor;
@@ -36,8 +33,8 @@ class Connection;
 //
 // The state is one object, `PortalState`, made and owned by the shell and handed down to the
 // windows, workers and functions that use it; each holds the one it was given and calls its
-// operations. Nothing else reaches it: `current()` without an owner ends the program, so that a
-// test that forgot to make one fails rather than reading state left by whatever ran before.
+// operations. Nothing else reaches it: no process-wide road leads to it, so that a test that
+// forgot to make one fails to build rather than reading state left by whatever ran before.
 //
 // Threads: the portal workers read and write this state as well as the user-interface thread;
 // every operation takes the object's own lock for its reads and writes, and none holds it while
@@ -137,10 +134,13 @@ class RemoteHistoryCreators;
 // made and owned by the shell and handed down; everything is read and written under its one
 // lock, since the portal workers share it with the user-interface thread. Two objects share
 // nothing but the numbering of their history values.
-class PortalState : public ProcessState::Owned<PortalState, ProcessState::WithoutOwner::Refused> {
+class PortalState {
 public:
   PortalState();
   ~PortalState();
+  // Handed down by reference: each worker and window reads the one it was given.
+  PortalState(const PortalState&) = delete;
+  PortalState& operator=(const PortalState&) = delete;
 
   // --- Sign-in -------------------------------------------------------------------------------
 
@@ -237,6 +237,9 @@ public:
   // True from the start of a history search until its end has been handled.
   bool HistorySearchInProgress();
   void setHistorySearchInProgress(bool running);
+  // 0 while a history search is in progress; else the milliseconds since the latest one ended,
+  // or none when none ran: the readings that give way to the search wait for a moment after it.
+  std::optional<qint64> MsSinceHistorySearch();
   // The worker of the history search that runs, as its starter registered it; nullptr between
   // searches and once the worker is gone. One search runs at a time for each state.
   QObject* HistorySearchWorker();
@@ -326,21 +329,6 @@ public:
   // reconciles its library files.
   void LibrarySelectionChanged();
 
-  // --- What modules above keep with the state -------------------------------------------------
-
-  // The object of type T that belongs with this state (what the history values collection reads
-  // ahead, the history's count of its jobs on the portal, the filter lists' counts): made at its
-  // first use, from any thread, and let go with the state, so that a new state starts without
-  // it. One object per type; T is default-constructible, and its destructor, which runs before
-  // the state's own fields go, waits for any work of its own that reads this state.
-  template <typename T>
-  T& part() {
-    std::lock_guard guard(mPartsMutex);
-    std::shared_ptr<void>& held = mParts[std::type_index(typeid(T))];
-    if (!held) held = std::make_shared<T>();
-    return *static_cast<T*>(held.get());
-  }
-
   // --- For the module's own files ------------------------------------------------------------
 
   struct Fields;
@@ -355,9 +343,6 @@ private:
   std::mutex mMutex;
   std::mutex mUploadNotes;
   std::unique_ptr<Fields> mFields;
-  // Declared after the fields, so that the parts go first: their work may still read them.
-  std::mutex mPartsMutex;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> mParts;
 };
 
 // HistorySearchAllowsLocalJob for the many local jobs of one search: the history workspace and

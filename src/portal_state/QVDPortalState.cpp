@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <atomic>
+#include <chrono>
 #include <deque>
 
 #include "portal_state/QVDPortalModule.h"
@@ -25,6 +26,7 @@ struct PortalState::Fields {
   qint64 uploadMark = 0;                            // the notes made so far
   std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
+  std::optional<std::chrono::steady_clock::time_point> searchEnded;  // the latest search's end
   QPointer<QObject> searchWorker;
   std::optional<QVDPortal::HistoryValues> suggestionData;
   QVDPortal::ValuesUploadMarks suggestionMarks;  // of the collection that gave the values
@@ -54,15 +56,7 @@ using State = PortalState::Fields;
 PortalState::PortalState() : mFields(std::make_unique<Fields>()) {
   mFields->suggestionDataNumber = nextSuggestionDataNumber();
 }
-PortalState::~PortalState() {
-  // The parts go first, while the fields they may still read stand.
-  decltype(mParts) parts;
-  {
-    std::lock_guard guard(mPartsMutex);
-    parts.swap(mParts);
-  }
-  parts.clear();
-}
+PortalState::~PortalState() = default;
 
 QString PortalState::AuthenticatedUserID() {
   return with([](State& s) { return s.userID; });
@@ -188,7 +182,17 @@ bool PortalState::HistorySearchInProgress() {
   return with([](State& s) { return s.searching; });
 }
 void PortalState::setHistorySearchInProgress(bool running) {
-  with([&](State& s) { s.searching = running; });
+  with([&](State& s) {
+    if (s.searching && !running) s.searchEnded = std::chrono::steady_clock::now();
+    s.searching = running;
+  });
+}
+std::optional<qint64> PortalState::MsSinceHistorySearch() {
+  return with([](State& s) -> std::optional<qint64> {
+    if (s.searching) return 0;
+    if (!s.searchEnded) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *s.searchEnded).count();
+  });
 }
 QObject* PortalState::HistorySearchWorker() {
   return with([](State& s) -> QObject* { return s.searchWorker; });

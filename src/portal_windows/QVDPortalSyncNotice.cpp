@@ -60,8 +60,9 @@ void onShown(Call call) {
 
 }  // namespace
 
-QVDPortalSyncNotice::QVDPortalSyncNotice(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+QVDPortalSyncNotice::QVDPortalSyncNotice(QVDPortal::PortalClient& client, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      mClient(client) {
   T7NGUI::ensureColorsLoaded();
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Preparing your workspace"));
@@ -199,7 +200,7 @@ void QVDPortalSyncNotice::FinishProgress() {
   ProgressStatus->setText(QStringLiteral("Workspace synchronized"));
 }
 
-void QVDPortalSyncNotice::ContinueInBackground_Pressed() { QVDPortal::DismissContentSyncNotice(); }
+void QVDPortalSyncNotice::ContinueInBackground_Pressed() { QVDPortal::DismissContentSyncNotice(mClient); }
 
 void QVDPortalSyncNotice::reject() {
   if (mClosingForModule) {
@@ -214,12 +215,12 @@ void QVDPortalSyncNotice::closeForModule() {
   close();
 }
 
-void QVDPortalSyncNotice::Install() {
+void QVDPortalSyncNotice::Install(QVDPortal::PortalClient& client) {
   QVDPortal::SyncNotice notice;
-  notice.Open = [] {
+  notice.Open = [&client] {
     if (!MainGUI::current()) return false;
     if (!shownNotice()) {
-      shownNotice() = new QVDPortalSyncNotice;
+      shownNotice() = new QVDPortalSyncNotice(client);
       shownNotice()->show();
     }
     return true;
@@ -234,15 +235,15 @@ void QVDPortalSyncNotice::Install() {
   };
   notice.FinishProgress = [] { onShown([](QVDPortalSyncNotice& shown) { shown.FinishProgress(); }); };
   notice.Hide = &QVDPortalSyncNotice::HideShown;
-  QVDPortal::setSyncNotice(std::move(notice));
+  QVDPortal::setSyncNotice(client, std::move(notice));
 }
 
-void QVDPortalSyncNotice::Uninstall() {
+void QVDPortalSyncNotice::Uninstall(QVDPortal::PortalClient& client) {
   const QPointer<QVDPortalSyncNotice> shown = shownNotice();
   HideShown();
   // Gone now, not at a later turn of the event loop, which may not come as the program ends.
   delete shown.data();
-  QVDPortal::setSyncNotice({});
+  QVDPortal::setSyncNotice(client, {});
 }
 
 void QVDPortalSyncNotice::HideShown() {

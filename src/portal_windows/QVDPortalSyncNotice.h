@@ -4,6 +4,10 @@
 #include <QLocale>
 #include <QString>
 
+namespace QVDPortal {
+class PortalClient;
+}
+
 class ProgressWheel;
 class QLabel;
 class QProgressBar;
@@ -19,7 +23,8 @@ class QPushButton;
 class QVDPortalSyncNotice : public QDialog {
   Q_OBJECT
 public:
-  explicit QVDPortalSyncNotice(QWidget* parent = nullptr);
+  // The client whose sync the window follows; it outlives the window.
+  explicit QVDPortalSyncNotice(QVDPortal::PortalClient& client, QWidget* parent = nullptr);
 
   void BeginPreparation();
   void BeginSynchronization(qint64 units, qint64 colors, qint64 bytes);
@@ -30,10 +35,10 @@ public:
   // there are neither bytes nor colours.
   static QString SizePhrase(qint64 colors, qint64 bytes, const QLocale& locale = QLocale());
 
-  // Makes the module's sync-progress window this one, held while open; Uninstall closes an open
+  // Makes the client's sync-progress window this one, held while open; Uninstall closes an open
   // window and takes the hook away (the main window, as it goes).
-  static void Install();
-  static void Uninstall();
+  static void Install(QVDPortal::PortalClient& client);
+  static void Uninstall(QVDPortal::PortalClient& client);
   // The window on show through the hook, or nullptr.
   static QVDPortalSyncNotice* Current();
 
@@ -58,6 +63,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  QVDPortal::PortalClient& mClient;
   void CreateControls();
   void Event_Opening();
   void ContinueInBackground_Pressed();

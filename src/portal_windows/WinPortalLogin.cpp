@@ -68,8 +68,8 @@ bool Window::portalMode = false;
 bool Window::portalComplete = false;
 QString Window::mPortalOpeningMessage;
 
-Window::Window(QVDPortal::PortalState& portal, QWidget* parent)
-    : DialogFrame(419, 207, parent), mPortal(portal) {
+Window::Window(QVDPortal::PortalClient& client, QWidget* parent)
+    : DialogFrame(419, 207, parent), mClient(client), mPortal(client.portal()) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinMaxButtonsHint);
   setMinimumSize(64, 64);
@@ -127,18 +127,18 @@ Window::Window(QVDPortal::PortalState& portal, QWidget* parent)
   setDefaultButton(loadButton);
 }
 
-void Window::install(QVDPortal::PortalState& portal) {
-  setSignInWindow([&portal](const QString& message, QWidget* parent) { return Run(portal, message, parent); });
+void Window::install(QVDPortal::PortalClient& client) {
+  setSignInWindow([&client](const QString& message, QWidget* parent) { return Run(client, message, parent); });
 }
 
-bool Window::Run(QVDPortal::PortalState& portal, const QString& message, QWidget* parent) {
+bool Window::Run(QVDPortal::PortalClient& client, const QString& message, QWidget* parent) {
   portalMode = true;
   portalComplete = false;
   mPortalOpeningMessage = message;
   const QVariant answer = ModalQuestions::ask(
       {QStringLiteral("WinPortalLogin"), QStringLiteral("Vexo Orvel Sign In"), message,
-       {Translations::kCancel(), Translations::kLogin()}, [&portal, parent] {
-         Window window(portal, parent ? parent : MainGUI::current());
+       {Translations::kCancel(), Translations::kLogin()}, [&client, parent] {
+         Window window(client, parent ? parent : MainGUI::current());
          window.exec();
          return QVariant(portalComplete);
        }});
@@ -150,7 +150,7 @@ bool Window::Run(QVDPortal::PortalState& portal, const QString& message, QWidget
 
 void Window::Opening() {
   T7NExtensions::CenterMeOver(this, parentWidget());
-  const bool needsSignIn = QVDPortal::NeedsSignIn();
+  const bool needsSignIn = QVDPortal::NeedsSignIn(mClient);
   CreateAccountButton->setVisible(needsSignIn);
   ForgotPasswordButton->setVisible(needsSignIn);
   resize(width(), kSignInHeight);
@@ -191,7 +191,7 @@ void Window::finish() {
 }
 
 void Window::CompletePortalLogin() {
-  if (QVDPortal::WorkspaceSelectionRequired()) {
+  if (QVDPortal::WorkspaceSelectionRequired(mClient)) {
     ShowWorkspaceChoice();
   } else {
     finish();
@@ -206,11 +206,11 @@ void Window::ShowWorkspaceChoice() {
   }
   if (list.size() == 1) {
     QString message;
-    QVDPortal::BeginWorkspacePreparation(list.first()->ID);
+    QVDPortal::BeginWorkspacePreparation(mClient, list.first()->ID);
     if (SelectPortalWorkspace(list.first()->ID, message)) {
       finish();
     } else {
-      QVDPortal::CancelWorkspacePreparation();
+      QVDPortal::CancelWorkspacePreparation(mClient);
       ShowPortalError(message);
     }
     return;
@@ -251,7 +251,7 @@ void Window::ShowWorkspaceChoice() {
 }
 
 void Window::ShowPortalSignIn() {
-  QVDPortal::SignOut();
+  QVDPortal::SignOut(mClient);
   choosingWorkspace = false;
   clearStatusRoom();  // the sign-in is laid out from the window's own places
   resize(width(), kSignInHeight);
@@ -305,7 +305,7 @@ std::shared_ptr<QVDWorkspace> Window::ChosenWorkspace() const {
 }
 
 bool Window::SelectPortalWorkspace(const QString& workspaceID, QString& message) {
-  return QVDPortal::SelectWorkspace(workspaceID, message);
+  return QVDPortal::SelectWorkspace(mClient, workspaceID, message);
 }
 
 void Window::ShowPortalError(const QString& message) {
@@ -411,7 +411,7 @@ void Window::SignIn() {
   for (QWidget* control : std::initializer_list<QWidget*>{loadButton, email, pword, SimpleButton1,
                                                           CreateAccountButton, ForgotPasswordButton})
     control->setEnabled(false);
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, mPortal);
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, mClient);
   mPortalSignInWorker = worker;
   worker->PortalEmail = email->getText().trimmed();
   worker->PortalPassword = pword->getText();
@@ -431,7 +431,7 @@ void Window::PortalSignInFinished(QVDPortalWorker* worker) {
     const std::optional<QJsonObject> signInReply = parsedReply(worker->SignInResponse, unreadable);
     const std::optional<QJsonObject> workspacesReply = parsedReply(worker->WorkspacesResponse, unreadable);
     if (unreadable) message = QStringLiteral("The sign-in response could not be applied.");
-    if (message.isEmpty() && QVDPortal::CompleteSignIn(worker->PortalEmail, signInReply, workspacesReply, message)) {
+    if (message.isEmpty() && QVDPortal::CompleteSignIn(mClient, worker->PortalEmail, signInReply, workspacesReply, message)) {
       hideStatus();
       CompletePortalLogin();
       return;
@@ -445,13 +445,13 @@ void Window::ContinueWithChosenWorkspace() {
   const int row = WorkspaceMenu->currentIndex();
   if (row < 0 || row >= mWorkspaceIDs.size()) return;
   QString message;
-  QVDPortal::BeginWorkspacePreparation(mWorkspaceIDs.at(row));
+  QVDPortal::BeginWorkspacePreparation(mClient, mWorkspaceIDs.at(row));
   if (SelectPortalWorkspace(mWorkspaceIDs.at(row), message)) {
     finish();
     return;
   }
-  QVDPortal::CancelWorkspacePreparation();
-  if (QVDPortal::NeedsSignIn() || PortalErrorRequiresSignIn(message)) ShowPortalSignIn();
+  QVDPortal::CancelWorkspacePreparation(mClient);
+  if (QVDPortal::NeedsSignIn(mClient) || PortalErrorRequiresSignIn(message)) ShowPortalSignIn();
   ShowPortalError(message);
 }
 

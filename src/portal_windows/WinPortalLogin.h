@@ -14,6 +14,7 @@ class QLabel;
 class QVDPortalWorker;
 class QVDWorkspace;
 namespace QVDPortal {
+class PortalClient;
 class PortalState;
 }
 class SimpleButton;
@@ -26,14 +27,14 @@ class Window : public DialogFrame {
   Q_OBJECT
 public:
   // The portal state is the one the portal client was handed; it outlives the window.
-  explicit Window(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
+  explicit Window(QVDPortal::PortalClient& client, QWidget* parent = nullptr);
 
   // Makes this window, over that portal state, the one the portal gate runs (start-up calls it
   // once); the state outlives the gate.
-  static void install(QVDPortal::PortalState& portal);
+  static void install(QVDPortal::PortalClient& client);
   // Runs the window through ModalQuestions (kind "WinPortalLogin"), over the parent, else the
   // main window, else none; answers whether a workspace was made ready.
-  static bool Run(QVDPortal::PortalState& portal, const QString& message, QWidget* parent);
+  static bool Run(QVDPortal::PortalClient& client, const QString& message, QWidget* parent);
 
   // Shared between windows: set while Run runs, the outcome, the caller's message.
   static bool portalMode;
@@ -95,7 +96,8 @@ private:
   void makeStatusRoom();
   void clearStatusRoom();
 
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::PortalState& mPortal;  // the client's
   int mStatusRoom = 0;  // how far the controls below the status moved down for its lines
 };
 

@@ -22,7 +22,7 @@
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
 
-Configuration::Configuration(QVDPortal::PortalState& portal, QWidget* parent) : AwareContainer(parent), mPortal(portal) {
+Configuration::Configuration(QVDPortal::PortalClient& client, QWidget* parent) : AwareContainer(parent), mClient(client), mPortal(client.portal()) {
   setFocusPolicy(Qt::NoFocus);
   resize(1326, 794);
   CreateControls();
@@ -49,7 +49,7 @@ void Configuration::saveSettings() {
   T7NApp::TellUnsavedSettings(QStringLiteral("The settings"), preferences ? preferences->location() : QString(), saved);
 }
 
-void Configuration::queueWorkspaceSave() { QVDPortal::QueueWorkspaceSettingsSave(); }
+void Configuration::queueWorkspaceSave() { QVDPortal::QueueWorkspaceSettingsSave(mClient); }
 
 void Configuration::showEvent(QShowEvent* event) {
   AwareContainer::showEvent(event);
@@ -152,7 +152,7 @@ void Configuration::WorkspaceSettingsUpdated() {
   if (const auto tolerances = T7NCM::defaultTolerance(); tolerances && !TheToleranceSpot->isModified())
     TheToleranceSpot->setText(toleranceText(tolerances->ToleranceSpot));
   const auto workspace = mPortal.SelectedWorkspace();
-  const bool mayManage = workspace && QVDPortal::CanModifyWorkspaceSettings(workspace->ID);
+  const bool mayManage = workspace && QVDPortal::CanModifyWorkspaceSettings(mClient, workspace->ID);
   setSharedControlsEnabled(mayManage);
   if (!mayManage) RemoveProfileButton->setEnabled(false);
   settingUP = false;

@@ -17,6 +17,7 @@ class QLineEdit;
 class SimpleButton;
 class ThemeLabel;
 namespace QVDPortal {
+class PortalClient;
 class PortalState;
 }
 namespace T7NCM {
@@ -61,7 +62,7 @@ private:
 class Configuration : public AwareContainer, public AdminLock::iAdminLock {
   Q_OBJECT
 public:
-  explicit Configuration(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
+  explicit Configuration(QVDPortal::PortalClient& client, QWidget* parent = nullptr);
   ~Configuration() override;
 
   // The option groups, each a column of radio-style buttons told apart by index from the top.
@@ -201,5 +202,6 @@ private:
 
   std::array<QList<CanvasButton*>, 6> mGroups;
   bool mOpened = false;
-  QVDPortal::PortalState& mPortal;
+  QVDPortal::PortalClient& mClient;
+  QVDPortal::PortalState& mPortal;  // the client's
 };

@@ -56,9 +56,12 @@ ColorBarOwner ActiveColorBarOwner(QVDPortal::PortalState& portal);
 // only. The program's is made and owned by the shell and handed to the windows and operations
 // that list, add or take out bars; a test makes its own, so each starts from an empty list.
 // It lists the bars of the account and workspace of the portal state it is made with.
-class ColorBarRegistry : public ProcessState::Owned<ColorBarRegistry, ProcessState::WithoutOwner::Refused> {
+class ColorBarRegistry {
 public:
   explicit ColorBarRegistry(QVDPortal::PortalState& portal) : mPortal(portal) {}
+  // Handed down by reference: a copy would be a second list that the windows do not show.
+  ColorBarRegistry(const ColorBarRegistry&) = delete;
+  ColorBarRegistry& operator=(const ColorBarRegistry&) = delete;
   // Whose account and workspace the bars listed, added and bound follow; it outlives the list.
   QVDPortal::PortalState& portal() const { return mPortal; }
 

@@ -50,16 +50,18 @@ qsizetype patchesPerShare(bool withCurves) {
   return withCurves ? 1 : kPlainPatchesPerShare;
 }
 
-// The shares a save's writing or reading of its patches is cut into. A record under a megabyte is
-// written and read on the saving thread alone: the user's two dozen patches saved no faster split
-// on the pool (the benchmark SaveSplitOrNot), some 190 KB of text without curves and a megabyte
-// with them, while at 500 patches (4 and 22 MB) the split pays. A patch writes some 8 KB of text,
-// 42 KB with its curves.
+// The shares a save's writing or reading of its patches is cut into. A record of plain patches
+// (some 190 KB at the user's two dozen) is written and read on the saving thread alone: split, it
+// saved no faster. One whose patches carry their curves is split from the user's size up: a
+// freshly measured 24-patch job is a megabyte of text, and on a machine with half its processors
+// busy its writing and decoding on the saving thread alone took 31 ms of that thread's time and
+// left the save at 65-70 ms; split, 18 ms and 45-57 ms (the benchmark SaveSplitOrNot). A patch
+// writes some 8 KB of text, 42 KB with its curves.
 qsizetype sharesOfPatches(qsizetype patches, bool withCurves) {
-  constexpr qsizetype kLeastTextToSplit = 1024 * 1024;
+  constexpr qsizetype kLeastPlainTextToSplit = 1024 * 1024, kLeastTextWithCurvesToSplit = 512 * 1024;
   const qsizetype text = patches * (withCurves ? 42 : 8) * 1024;
   if (patches == 0) return 0;
-  if (text < kLeastTextToSplit) return 1;
+  if (text < (withCurves ? kLeastTextWithCurvesToSplit : kLeastPlainTextToSplit)) return 1;
   return std::max<qsizetype>(patches / patchesPerShare(withCurves), 1);
 }
 

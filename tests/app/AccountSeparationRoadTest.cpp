@@ -156,11 +156,11 @@ protected:
                       .creatorName = name + " maker"});
   }
 
-  static bool idle() {
+  bool idle() {
     return QTest::qWaitFor(
-        [] {
-          return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() &&
-                 !QVDPortal::ContentSyncPending();
+        [this] {
+          return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()) &&
+                 !QVDPortal::ContentSyncPending(portalClient());
         },
         60000);
   }
@@ -501,7 +501,7 @@ TEST_F(AccountSeparationRoadTest, TheChangeItselfLetsTheWorkspacesLibrariesGoFro
   ASSERT_GE(managerRow(ownName), 0);
   ASSERT_TRUE(manager()->libraryList()->CurrentLibrary);
 
-  QVDPortal::ClearWorkspaceVisibleState();
+  QVDPortal::ClearWorkspaceVisibleState(portalClient());
   EXPECT_EQ(managerRow(kFirstLibrary), -1);
   EXPECT_EQ(managerRow(kFirstNewLibrary), -1);
   EXPECT_FALSE(manager()->libraryList()->CurrentLibrary);
@@ -602,7 +602,7 @@ protected:
     return holding;
   }
   bool synced() {
-    QVDPortal::StartContentSync();
+    QVDPortal::StartContentSync(portalClient());
     return idle();
   }
 };

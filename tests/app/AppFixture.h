@@ -22,6 +22,7 @@
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
+#include "portal/PortalClient.h"
 #include "portal/QVDPortalClient.h"
 #include "analytics/GA4Client.h"
 #include "library_server/ServerBookmark.h"
@@ -39,8 +40,13 @@
 // says otherwise.
 class AppTest : public TempFolderTest {
 protected:
-  // The program's portal state as the shell owns it: made before and let go after the window.
+  // The program's portal state as the shell owns it, and the filter values' session of it: made
+  // before and let go after the window.
   QVDPortal::PortalState portalState;
+  QVDPortal::HistoryValuesSession historyValues{portalState};
+  // The client of one start, made afresh with each, as each start of the program makes its own.
+  QVDPortal::PortalClient& portalClient() const { return *mClient; }
+  std::unique_ptr<QVDPortal::PortalClient> mClient;
 
   void SetUp() override {
     TempFolderTest::SetUp();
@@ -54,12 +60,14 @@ protected:
     });
     QDir().mkpath(path("no-libraries"));
     handStoresThePortalState(&portalState);
+    mClient = std::make_unique<QVDPortal::PortalClient>(portalState);
   }
 
   void TearDown() override {
     mApp.reset();
     // Its portal workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
+    mClient.reset();
     handStoresThePortalState(nullptr);
     TempFolderTest::TearDown();
   }
@@ -72,7 +80,7 @@ protected:
 
   App& app() {
     if (!mApp) {
-      mApp = EarlyStartup(portalState, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
+      mApp = EarlyStartup(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
       mApp->MakeMainWindow = [] { return nullptr; };  // a main window that stays open
       QObject::connect(mApp.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
       QObject::connect(mApp.get(), &App::started, [this] { ++startedCount; });

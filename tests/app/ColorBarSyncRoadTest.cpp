@@ -38,8 +38,8 @@ protected:
     WithStandInPortal::TearDown();
   }
 
-  static bool idle() {
-    return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); },
+  bool idle() {
+    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); },
                            30000);
   }
 
@@ -80,7 +80,7 @@ protected:
   }
 
   bool synchronizedWith(const QString& name) {
-    QVDPortal::StartContentSync();
+    QVDPortal::StartContentSync(portalClient());
     return QTest::qWaitFor([&] { return listedBars().contains(name); }, 30000) && idle();
   }
 
@@ -106,7 +106,7 @@ TEST_F(ColorBarSyncRoadTest, ABarAddedOnThePortalAppearsInTheQCPanelsBarListAfte
   const int row = int(listedBars().indexOf("Atelier proof strip"));
   builder->colorBarList()->setCurrentRow(row);
   EXPECT_EQ(builder->TheColorBar()->GetPatchSet()->count(), 2);
-  QVDPortal::StartContentSync();
+  QVDPortal::StartContentSync(portalClient());
   ASSERT_TRUE(idle());
   EXPECT_EQ(listedBars(), (QStringList{"Atelier proof strip", "Own press bar"}));
   EXPECT_EQ(builder->TheColorBar()->GetPatchSet()->count(), 2);

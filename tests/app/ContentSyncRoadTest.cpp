@@ -42,7 +42,7 @@ protected:
   // the title's status.
   Configuration& settingsPage(const QString& status = QStringLiteral("Data synchronized")) {
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->windowTitle().endsWith(" - " + status) && !QVDPortal::GeneralWorker(); }, 60000))
+        [&] { return window->windowTitle().endsWith(" - " + status) && !QVDPortal::GeneralWorker(portalClient()); }, 60000))
         << window->windowTitle().toStdString();
     window->ToolTab->setCurrentIndex(Shell::MainGUI::SettingsPage);
     auto* settings = static_cast<Configuration*>(window->tools[Shell::MainGUI::SettingsPage]);
@@ -80,7 +80,7 @@ TEST_F(ContentSyncRoadTest, AFirstSyncShowsItsProgressAndFillsTheListsWhichStayF
   auto* settings = static_cast<Configuration*>(window->tools[Shell::MainGUI::SettingsPage]);
   ASSERT_TRUE(QTest::qWaitFor([&] { return settings->Observer(1)->isVisible() && settings->Observer(1)->isEnabled(); }));
   QTest::mouseClick(settings->Observer(1), Qt::LeftButton, {}, settings->Observer(1)->rect().center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !settingsPatches().isEmpty() && !QVDPortal::GeneralWorker(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !settingsPatches().isEmpty() && !QVDPortal::GeneralWorker(portalClient()); }, 15000));
   ASSERT_EQ(settingsPatches().size(), 1);
   EXPECT_EQ(settingsPatches()[0]["observer"].toString(), "10");
 
@@ -104,7 +104,7 @@ TEST_F(ContentSyncRoadTest, AWorkspaceChosenForTheFirstTimeIsPreparedInTheWindow
   ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
   QString message;
-  ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::LoadWorkspaces(portalClient(), message)) << message.toStdString();
   notices.shown.clear();
 
   accountChoice = "workspace:" + second;
@@ -129,7 +129,7 @@ TEST_F(ContentSyncRoadTest, AWorkspaceChangeAsksAboutUnsavedMeasurementsFirst) {
   const QString first = portalState.SelectedWorkspace()->ID.trimmed();
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
   QString message;
-  ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::LoadWorkspaces(portalClient(), message)) << message.toStdString();
   const auto qc = [this] { return static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]); };
   const auto sheet = MeasuredJob::make("Sheet 12", 4);
   sheet->getPatchAtIdx(3)->setSampleValue(nullptr);
@@ -251,7 +251,7 @@ TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortal
     for (QWidget* control : sharedControls(settings)) EXPECT_EQ(control->isEnabled(), entry.enabled);
     QTest::mouseClick(settings.Difference(1), Qt::LeftButton, {}, settings.Difference(1)->rect().center());
     EXPECT_EQ(settings.Difference(1)->getSelected(), entry.enabled) << "CMC 1:1 is taken only with the right";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()); }, 15000));
     mPortal->clearFaults();
     mPortal->store().setSettings(mDemo.workspaceID, QJsonObject());
   }

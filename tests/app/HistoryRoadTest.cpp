@@ -83,7 +83,7 @@ protected:
     // The portal's jobs are read once the sync is over: reading them costs this thread, which
     // also answers the sync's requests.
     const bool settled =
-        QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 120000);
+        QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 120000);
     qsizetype shared = 0;
     for (const QJsonObject& job : portal->store().qcJobs(demo.workspaceID))
       shared += job.value("source_app") == QLatin1String("desktop");

@@ -17,7 +17,7 @@
 #include "colour/CMLab.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/T7NPrivacy.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/ChildProgram.h"
 #include "support/FolderRemoval.h"
 #include "ShellObjects.h"
@@ -108,10 +108,12 @@ public:
     });
     // The shell's portal state, made before anything reads it, as the program's own start makes it.
     QVDPortal::PortalState portal;
+    ShellObjects shell{portal};
+    // After the store its workers read, so that they stop first.
+    QVDPortal::PortalClient client(portal);
     handStoresThePortalState(&portal);
     rememberSignIn(portal);
-    ShellObjects shell{portal};
-    std::unique_ptr<App> app = EarlyStartup(portal, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
+    std::unique_ptr<App> app = EarlyStartup(client, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;

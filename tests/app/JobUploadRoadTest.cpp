@@ -44,8 +44,8 @@ protected:
     WithStandInPortal::TearDown();
   }
 
-  static bool syncSettles() {
-    return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 20000);
+  bool syncSettles() {
+    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 20000);
   }
   QList<QJsonObject> uploadedJobs() const {
     QList<QJsonObject> jobs;
@@ -87,7 +87,7 @@ TEST_F(JobUploadRoadTest, AJobMeasuredAndSavedOnTheQCPanelGoesUpOnce) {
   EXPECT_EQ(portalState.ContentSyncStatus(), "Data synchronized");
 
   // Another sync finds the job's record cached and sends nothing.
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncSettles());
   EXPECT_EQ(posts(), 1);
   EXPECT_EQ(uploadedJobs().size(), 1);

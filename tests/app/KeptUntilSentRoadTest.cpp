@@ -46,11 +46,11 @@ protected:
     PortalAppTest::TearDown();
   }
 
-  static bool idle() {
+  bool idle() {
     return QTest::qWaitFor(
-        [] {
-          return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() &&
-                 !QVDPortal::ContentSyncPending();
+        [this] {
+          return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()) &&
+                 !QVDPortal::ContentSyncPending(portalClient());
         },
         30000);
   }
@@ -265,7 +265,7 @@ protected:
     if (GetParam().outage == Outage::Refused) {
       EXPECT_EQ(toldNotSent(item.name), 1) << messages.join('\n').toStdString();
       // Offered again at the next sync of the same start, and not told again.
-      QVDPortal::StartContentSync();
+      QVDPortal::StartContentSync(portalClient());
       ASSERT_TRUE(idle());
       EXPECT_EQ(toldNotSent(item.name), 1) << messages.join('\n').toStdString();
     }

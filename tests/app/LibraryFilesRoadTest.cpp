@@ -59,7 +59,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(
-        QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+        QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
     WithStandInPortal::TearDown();
   }
 

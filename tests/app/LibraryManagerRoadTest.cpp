@@ -44,7 +44,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(
-        QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+        QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
     window.reset();
     releaseInstruments();
     WithStandInPortal::TearDown();
@@ -94,7 +94,7 @@ TEST_F(LibraryManagerRoadTest, UnlockedTheLibraryPageMakesAWorkspaceLibraryAndTa
   ASSERT_EQ(page->CurrentLibrary()->DisplayName(), "Untitled library");
   // The new library starts a content sync, which moves the list to the library's synced file;
   // the colours are added once it has.
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
   ASSERT_TRUE(page->CurrentLibrary());
 
   answer("T7NLabDialogue", QVariantMap{{"name", "Brand Red"}, {"L", 48.0}, {"a", 68.0}, {"b", 45.0}});
@@ -172,7 +172,7 @@ TEST_F(LibraryManagerRoadTest, AChangeThePortalNeverAnsweredIsToldAsNotConfirmed
   ASSERT_TRUE(QTest::qWaitFor([&] { return rowTexts(libraries).contains("Untitled library"); }, 3000));
   QListWidgetItem* row = libraries.item(rowTexts(libraries).indexOf("Untitled library"));
   QTest::mouseClick(libraries.viewport(), Qt::LeftButton, {}, libraries.visualItemRect(row).center());
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
   ASSERT_TRUE(page->CurrentLibrary());
   answer("T7NLabDialogue", QVariantMap{{"name", "Brand Red"}, {"L", 48.0}, {"a", 68.0}, {"b", 45.0}});
   click(page->addColorButton());
@@ -220,7 +220,7 @@ TEST_F(LibraryManagerRoadTest, AChangeThePortalNeverAnsweredIsToldAsNotConfirmed
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // Each on the first colour of the library as the portal holds it now.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
     ASSERT_TRUE(page->CurrentLibrary());
     if (page->ColorList()->RowCount() > 0) page->ColorList()->setSelectedRowIndex(0);
     questions.clear();

@@ -15,7 +15,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/LibraryListDriving.h"
 
 namespace {
@@ -53,14 +53,14 @@ protected:
     make();
     // Renaming is under test, not the content sync, which would rebuild the libraries as files
     // of the portal's cache and move the lists to them.
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(portalClient(), true);
     window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
     list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() > 0; }, 2000));
   }
   void TearDown() override {
     EXPECT_TRUE(
-        QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+        QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
     WithStandInPortal::TearDown();
   }
 

@@ -22,6 +22,7 @@
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
+#include "portal/PortalClient.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
@@ -40,17 +41,23 @@
 // state is set by hand through `driver()`.
 class MainGUITest : public GraphsTest {
 protected:
-  // The program's portal state as the shell owns it: made before and let go after the window.
+  // The program's portal state as the shell owns it, and the filter values' session of it: made
+  // before and let go after the window.
   QVDPortal::PortalState portalState;
+  QVDPortal::HistoryValuesSession historyValues{portalState};
+  // The client of one start, made afresh with each, as each start of the program makes its own.
+  QVDPortal::PortalClient& portalClient() const { return *mClient; }
+  std::unique_ptr<QVDPortal::PortalClient> mClient;
 
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
     handStoresThePortalState(&portalState);
+    mClient = std::make_unique<QVDPortal::PortalClient>(portalState);
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
     T7NCM::setSystemFolder(path("data"));
-    application = EarlyStartup(portalState, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
+    application = EarlyStartup(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     QObject::connect(application.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
     // The simulated library of the maker's instruments answers the driver's questions.
     ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
@@ -68,6 +75,7 @@ protected:
     application.reset();
     // The work still going on stops while the preferences and the home it writes to are there.
     ProcessState::resetAll();
+    mClient.reset();
     handStoresThePortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
@@ -76,7 +84,7 @@ protected:
 
   // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
   Shell::MainGUI& make(bool open = true) {
-    window = std::make_unique<Shell::MainGUI>(portalState, shell.jobs, shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);
     if (open) {
       window->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -207,18 +207,18 @@ TEST_F(MainGUITest, WhileOpenItPutsUpTheSyncNoticeAndClearsTheQCPanelWhenThePort
   auto* qc = qobject_cast<ColorTool*>(gui.tools.value(Window::QCPage));
   ASSERT_TRUE(qc);
   qc->PagePanel1()->setCurrentIndex(1);
-  QVDPortal::ClearWorkspaceVisibleState();
+  QVDPortal::ClearWorkspaceVisibleState(portalClient());
   EXPECT_EQ(qc->PagePanel1()->currentIndex(), 0);
 
-  const QVDPortal::SyncNotice notice = QVDPortal::Connection::state().syncNotice;
+  const QVDPortal::SyncNotice notice = portalClient().state().syncNotice;
   ASSERT_TRUE(notice.Open && notice.Open());
   const QPointer<QVDPortalSyncNotice> shown = QVDPortalSyncNotice::Current();
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->isVisible());
 
   window.reset();
-  EXPECT_FALSE(QVDPortal::Connection::state().syncNotice.Open);
-  EXPECT_FALSE(QVDPortal::Connection::state().workspaceViewClearer);
+  EXPECT_FALSE(portalClient().state().syncNotice.Open);
+  EXPECT_FALSE(portalClient().state().workspaceViewClearer);
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }));
 }
 
@@ -838,7 +838,7 @@ TEST_F(AccountMenuTest, SwitchingWorkspaces) {
   portalState.setSelectedWorkspaceID("w1");
   const QString title = gui.windowTitle();
   QStringList notice;
-  QVDPortal::setSyncNotice(
+  QVDPortal::setSyncNotice(portalClient(), 
       {.Open = [] { return true; }, .BeginPreparation = [&] { notice << "opening"; }, .Hide = [&] { notice << "hidden"; }});
 
   choose("workspace:W1");  // the active one: nothing at all
@@ -849,7 +849,7 @@ TEST_F(AccountMenuTest, SwitchingWorkspaces) {
   choose("workspace:gone");
   EXPECT_EQ(asked(), QStringList({"|That workspace is no longer available."}));
   EXPECT_EQ(notice, QStringList({"opening", "hidden"}));
-  QVDPortal::setSyncNotice({});
+  QVDPortal::setSyncNotice(portalClient(), {});
   EXPECT_EQ(portalState.SelectedWorkspace()->ID, "w1");
   EXPECT_EQ(gui.windowTitle(), title);
 }
@@ -899,14 +899,14 @@ TEST_F(PortalAccountMenuTest, ChoosingAnotherWorkspaceSwitchesToItAndSyncsItsCon
   const QString second = portal->addWorkspace("Second", demo.accountID);
   signInAndOpen();
   QStringList notice;
-  QVDPortal::setSyncNotice(
+  QVDPortal::setSyncNotice(portalClient(), 
       {.Open = [] { return true; }, .BeginPreparation = [&] { notice << "opening"; }, .Hide = [&] { notice << "hidden"; }});
   const qint64 syncs = portalState.ContentSyncRequestCount();
   window->setWindowTitle("stale");
   portal->clearRequests();
 
   const QList<Item> items = choose("workspace:" + second);
-  QVDPortal::setSyncNotice({});
+  QVDPortal::setSyncNotice(portalClient(), {});
   ASSERT_EQ(items.size(), 7);
   EXPECT_TRUE(items[2].checked != items[3].checked);  // the demo workspace, whichever place it has
   EXPECT_TRUE(asked().isEmpty()) << asked().join('\n').toStdString();
@@ -916,7 +916,7 @@ TEST_F(PortalAccountMenuTest, ChoosingAnotherWorkspaceSwitchesToItAndSyncsItsCon
   EXPECT_TRUE(portalWasAskedFor(second));
   EXPECT_EQ(notice.value(0), "opening");
   EXPECT_EQ(portalState.ContentSyncRequestCount(), syncs + 1);
-  EXPECT_EQ(window->windowTitle(), App::MainWindowTitle());
+  EXPECT_EQ(window->windowTitle(), App::MainWindowTitle(portalClient()));
 }
 
 TEST_F(PortalAccountMenuTest, RefreshingAccessAsksThePortalAgainInTheBackground) {
@@ -924,7 +924,7 @@ TEST_F(PortalAccountMenuTest, RefreshingAccessAsksThePortalAgainInTheBackground)
   portal->clearRequests();
   choose("refresh");
   EXPECT_EQ(portalState.ContentSyncStatus(), "Checking for updates...");
-  EXPECT_TRUE(eventually([] { return !QVDPortal::GeneralWorker(); }, 15000));
+  EXPECT_TRUE(eventually([this] { return !QVDPortal::GeneralWorker(portalClient()); }, 15000));
   EXPECT_TRUE(portalWasAskedFor(demo.workspaceID));
   EXPECT_TRUE(asked().isEmpty());
 }
@@ -943,11 +943,11 @@ TEST_F(PortalAccountMenuTest, AfterSigningOutTheSignInWindowOpensAgainAndSigning
 
   choose("signout");
   EXPECT_EQ(asked("WinPortalLogin").size(), 1);
-  EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  EXPECT_FALSE(QVDPortal::NeedsSignIn(portalClient()));
   ASSERT_TRUE(portalState.SelectedWorkspace());
   EXPECT_EQ(portalState.SelectedWorkspace()->ID, demo.workspaceID);
   EXPECT_EQ(portalState.ContentSyncRequestCount(), syncs + 1);
-  EXPECT_EQ(window->windowTitle(), App::MainWindowTitle());
+  EXPECT_EQ(window->windowTitle(), App::MainWindowTitle(portalClient()));
   EXPECT_TRUE(exitCodes.isEmpty());
   EXPECT_EQ(Window::current(), window.get());
 }

@@ -36,7 +36,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(
-        QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+        QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
     window.reset();
     WithStandInPortal::TearDown();
     qputenv("TMPDIR", mPreviousTemp.toUtf8());
@@ -112,7 +112,7 @@ TEST_F(MigrationRoadTest, ThreeIdenticalLibrariesBecomeOneAndTheBarFollowsInASec
   EXPECT_EQ(asked()[0].toStdString(),
             ("Migration complete|0 libraries and 1 color bars were migrated to " + workspace + ".").toStdString());
   ASSERT_TRUE(
-      QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+      QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 15000));
   QStringList bars;
   for (const auto& bar : shell.colorBars.colorBars) bars << bar->Name;
   EXPECT_TRUE(bars.contains("Daily")) << bars.join(", ").toStdString();

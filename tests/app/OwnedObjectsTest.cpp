@@ -70,12 +70,11 @@ protected:
          [this] { mColorBars.reset(); },
          [this] {
            return QList<Field>{FIELD(mColorBars->colorBars.isEmpty()),
-                               FIELD(mColorBars->local.isEmpty()),
-                               FIELD(!mColorBars->listedOwner),
-                               FIELD(!mColorBars->listener),
-                               FIELD(T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A"),
-                               PLACE(&T7NApp::ColorBarRegistry::current() == &*mColorBars),
-                               PLACE(&mColorBars->portal() == &mListState)};
+                              FIELD(mColorBars->local.isEmpty()),
+                              FIELD(!mColorBars->listedOwner),
+                              FIELD(!mColorBars->listener),
+                              FIELD(T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A"),
+                              PLACE(&mColorBars->portal() == &mListState)};
          }},
         {"the portal's colour bars", [this] { mPortalColorBars.emplace(mList); },
          [this] {
@@ -90,8 +89,7 @@ protected:
          [this] {
            return QList<Field>{FIELD(mPortalColorBars->colorBars.isEmpty()),
                               FIELD(mPortalColorBars->workspaceID.isEmpty()),
-                              PLACE(&mPortalColorBars->list == &mList),
-                              PLACE(&QVDPortal::RegisteredColorBars::current() == &*mPortalColorBars)};
+                              PLACE(&mPortalColorBars->list == &mList)};
          }},
         {"the cloud catalogue", [this] { mCatalogue.emplace(); },
          [this] {
@@ -102,8 +100,7 @@ protected:
          [this] { mCatalogue.reset(); },
          [this] {
            return QList<Field>{FIELD(Tintory::Manager::TotalLibraryCount(*mCatalogue) == 0),
-                              FIELD(Tintory::Manager::GetLibraryArray(*mCatalogue, Categories::Custom).isEmpty()),
-                              PLACE(&Tintory::Catalogue::current() == &*mCatalogue)};
+                              FIELD(Tintory::Manager::GetLibraryArray(*mCatalogue, Categories::Custom).isEmpty())};
          }},
         {"the portal state", [this] { mPortal.emplace(); },
          [this] {
@@ -124,8 +121,7 @@ protected:
                               FIELD(!mPortal->SelectedWorkspace()),
                               FIELD(!mPortal->UsingOfflineCache()),
                               FIELD(!mPortal->Cache()),
-                              FIELD(mPortal->JobsUploadedAfter(0).isEmpty()),
-                              PLACE(&QVDPortal::PortalState::current() == &*mPortal)};
+                              FIELD(mPortal->JobsUploadedAfter(0).isEmpty())};
          }},
     };
   }
@@ -146,20 +142,6 @@ TEST_F(OwnedObjects, EachIsMadeChangedDroppedAndMadeAgainAsNew) {
     expectFresh(owned, "the one made after it");
     owned.drop();
   }
-}
-
-// The services the shell hands the portal state to read only the one handed over: one used before
-// it was handed one, or after it was taken back, stops the program naming what it was not handed
-// rather than reading a state nobody owns.
-TEST(OwnedObjectsDeathTest, TheServicesRefuseToWorkWithoutTheStateTheyAreHanded) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(QVDPortal::PortalState::current(), "PortalState was used without an owner");
-  EXPECT_DEATH(QVDPortal::IsShuttingDown(), "The portal client was used without being handed the portal state");
-  QVDPortal::PortalState owned;
-  QVDPortal::setPortalState(&owned);
-  EXPECT_FALSE(QVDPortal::IsShuttingDown());
-  QVDPortal::setPortalState(nullptr);
-  EXPECT_DEATH(QVDPortal::IsShuttingDown(), "without being handed");
 }
 
 }  // namespace

@@ -69,10 +69,10 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(mCredentials);
-    WinPortalLogin::Window::install(portalState);
+    WinPortalLogin::Window::install(portalClient());
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) { return answer(question); });
     app().MakeMainWindow = [this] {
-      window = std::make_unique<Shell::MainGUI>(portalState, shell.jobs, shell.colorBars, shell.catalogue);
+      window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);
       window->show();
       return window.get();
     };
@@ -80,7 +80,7 @@ protected:
   }
 
   void TearDown() override {
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()); }, 30000));
     qApp->removeEventFilter(&notices);
     window.reset();
     AppTest::TearDown();

@@ -46,7 +46,7 @@ protected:
     // The background sync takes this computer's jobs up; a search made meanwhile would find one
     // that went up after its page on neither its page nor the local pages.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending() && sharedJobs() == kLocalJobs; },
+        [&] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()) && sharedJobs() == kLocalJobs; },
         120000))
         << sharedJobs() << " of " << kLocalJobs << " local jobs on the portal";
   }

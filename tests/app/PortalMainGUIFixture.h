@@ -29,7 +29,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install(this->portalState);
+    WinPortalLogin::Window::install(this->portalClient());
   }
   void TearDown() override {
     this->window.reset();
@@ -44,9 +44,9 @@ protected:
     ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                          workspacesReply, message))
         << message.toStdString();
-    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(this->portalClient(), PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
-    ASSERT_TRUE(QVDPortal::SelectWorkspace(demo.workspaceID, message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(this->portalClient(), demo.workspaceID, message)) << message.toStdString();
   }
   // Signs in, then opens the main window.
   void signInAndOpen() {

@@ -52,12 +52,13 @@ private:
 };
 
 // Says the status once no portal work runs or waits, so that it is the last word of the work.
-void sayOnceSettled(QVDPortal::PortalState& portal) {
+void sayOnceSettled(QVDPortal::PortalClient& client) {
   auto* poll = new QTimer(QCoreApplication::instance());
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, &portal] {
-    if (QVDPortal::GeneralWorker() || QVDPortal::ContentSyncPending() || QVDPortal::ManagedVariantPrefetchPending())
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, &client] {
+    if (QVDPortal::GeneralWorker(client) || QVDPortal::ContentSyncPending(client) ||
+        QVDPortal::ManagedVariantPrefetchPending(client))
       return;
-    childSays(QStringLiteral("settled: ") + portal.ContentSyncStatus());
+    childSays(QStringLiteral("settled: ") + client.portal().ContentSyncStatus());
     poll->deleteLater();
   });
   poll->start(50);
@@ -85,13 +86,16 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   settings.runPassword = PortalStandIn::kDemoPassword;
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
-  // The shell's portal state, made before anything reads it and let go after the start.
+  // The shell's portal state, what it makes with it and its client, made before anything reads
+  // them and let go after the start.
   QVDPortal::PortalState portal;
+  ShellObjects shell{portal};
+  // After the store its workers read, so that they stop first.
+  QVDPortal::PortalClient portalClient(portal);
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
-  ShellObjects shell{portal};
-  const std::unique_ptr<App> app = EarlyStartup(portal, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
-  WinPortalLogin::Window::install(portal);
+  const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
+  WinPortalLogin::Window::install(portalClient);
   TitleReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;
@@ -112,14 +116,14 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
     } else if (command == QLatin1String("cmc")) {
       T7NCM::defaultTolerance()->DeltaEType = T7NCM::DeltaETypes::CMC;
       T7NApp::save();
-      QVDPortal::QueueWorkspaceSettingsSave();
+      QVDPortal::QueueWorkspaceSettingsSave(portalClient);
       childSays(QStringLiteral("changed"));
     } else if (command == QLatin1String("delta-e")) {
       childSays(QStringLiteral("delta-e: %1").arg(qint64(T7NCM::defaultTolerance()->DeltaEType)));
     } else if (command == QLatin1String("refresh")) {
       portal.BeginBackgroundRefresh();
     } else if (command == QLatin1String("settle")) {
-      sayOnceSettled(portal);
+      sayOnceSettled(portalClient);
     }
   });
   app->Event_Opening();

@@ -34,7 +34,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     if (mKeychain) Credentials::setStore(mCredentials);
-    WinPortalLogin::Window::install(portalState);
+    WinPortalLogin::Window::install(portalClient());
     asked.clear();
     signInReasons.clear();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
@@ -93,7 +93,7 @@ TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsO
   // The content sync the start began runs in the background and says how it ended.
   EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
       << mainWindowTitle().toStdString();
-  EXPECT_TRUE(QVDPortal::AccessValidated());
+  EXPECT_TRUE(QVDPortal::AccessValidated(portalClient()));
 
   startAgain();
   EXPECT_EQ(startedCount, 1);
@@ -147,7 +147,7 @@ TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile
   EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
       << mainWindowTitle().toStdString();
   EXPECT_FALSE(portalState.UsingOfflineCache());
-  EXPECT_TRUE(QVDPortal::AccessValidated());
+  EXPECT_TRUE(QVDPortal::AccessValidated(portalClient()));
 
   // A damaged file is kept aside and the start asks for the sign-in again, saying why.
   ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -157,7 +157,7 @@ TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile
   EXPECT_EQ(asked, QStringList{"WinPortalLogin"});
   EXPECT_EQ(signInReasons, QStringList{"Your saved sign-in could not be read on this computer. Sign in again."});
   EXPECT_TRUE(QFile::exists(secrets + ".damaged"));
-  EXPECT_TRUE(QVDPortal::AccessValidated());
+  EXPECT_TRUE(QVDPortal::AccessValidated(portalClient()));
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

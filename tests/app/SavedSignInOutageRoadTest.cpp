@@ -67,13 +67,16 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   }
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);  // the saved sign-in in the program's own file
-  // The shell's portal state, made before anything reads it and let go after the start.
+  // The shell's portal state, what it makes with it and its client, made before anything reads
+  // them and let go after the start.
   QVDPortal::PortalState portal;
+  ShellObjects shell{portal};
+  // After the store its workers read, so that they stop first.
+  QVDPortal::PortalClient portalClient(portal);
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
-  ShellObjects shell{portal};
-  const std::unique_ptr<App> app = EarlyStartup(portal, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
-  WinPortalLogin::Window::install(portal);
+  const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
+  WinPortalLogin::Window::install(portalClient);
   SyncStatusReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;

@@ -33,7 +33,7 @@ protected:
     previous = T7NCM::defaultTolerance()->Copy();
   }
   void TearDown() override {
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()); }, 15000));
     window.reset();
     releaseInstruments();
     previous->file = previousFile;
@@ -50,7 +50,7 @@ protected:
     portal->store().addMember(demo.workspaceID, demo.accountID, member);
     signIn();
     make();
-    QVDPortal::ApplyWorkspaceSettingsToApplication();
+    QVDPortal::ApplyWorkspaceSettingsToApplication(portalClient());
     window->ToolTab->setCurrentIndex(Shell::MainGUI::SettingsPage);
     auto* settings = static_cast<Configuration*>(window->tools[Shell::MainGUI::SettingsPage]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return settings->isVisible() && settings->Illuminant(0)->isVisible(); }));

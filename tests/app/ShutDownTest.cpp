@@ -50,7 +50,7 @@ TEST_F(AppTest, QuitShutsThePortalDownSavesThePreferencesAndExitsOnce) {
   app().quit(0);
   EXPECT_EQ(exitCodes, QList<int>{3});
   EXPECT_TRUE(portalState.ShuttingDown());
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   EXPECT_EQ(portalState.ContentSyncRequestCount(), 1) << "no content sync starts after the shut-down";
   EXPECT_EQ(T7NDictionary(preferencesFile(), AppSettings::preferencesPassword()).value("shortcut"), "F5");
 }
@@ -111,7 +111,7 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
   EXPECT_EQ(AppCore::current(), nullptr);
   App& application = app();
   EXPECT_EQ(AppCore::current(), &application);
-  EXPECT_THROW(App(portalState, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work),
+  EXPECT_THROW(App(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work),
                UnsupportedOperationException);
   EXPECT_EQ(AppCore::current(), &application);  // a refused second object leaves the first in place
   AppCore::current()->SavedPrinterSetup() = QPageLayout();
@@ -123,7 +123,7 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
 TEST_F(AppTest, WorkIsSplitOnTheShellsPoolWhileTheApplicationObjectLives) {
   SideBySide::hand(nullptr);  // the one the tests' main hands every test
   {
-    const App application(portalState, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
+    const App application(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     WorkPool* const handed = SideBySide::hand(nullptr);
     SideBySide::hand(handed);
     EXPECT_EQ(handed, &shell.work);

@@ -461,7 +461,7 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoO
   leaveDamagedHistoryOpen(dataFolder());
   std::unique_ptr<Shell::MainGUI> window;
   app().MakeMainWindow = [&] {
-    window = std::make_unique<Shell::MainGUI>(portalState, shell.jobs, shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);
     window->show();
     return window.get();
   };

@@ -212,6 +212,21 @@ TEST_F(SqliteTest, AnEncipheredFileOpensAtThePageSizeItWasMadeWith) {
   EXPECT_THROW(openExisting("large.db", "another key"), SqliteException) << "each size tried, neither with the key";
 }
 
+// The bound lives in SQLite's file layer, which maps the temporary files of a large sort as it
+// maps a database: a connection asking for more gets the bound, one asking for less what it asks.
+TEST_F(SqliteTest, NoFileIsMappedBeyondTheProcesssBound) {
+  const auto db = create("mapped.db");
+  db->exec("create table t (x); insert into t values (1);");
+  const auto mapSize = [&](qint64 asked) {
+    db->exec(QString("PRAGMA mmap_size=%1").arg(asked));
+    Statement query = db->prepare("PRAGMA mmap_size");
+    query.step();
+    return query.columnInt64(0);
+  };
+  EXPECT_EQ(mapSize(qint64(1) << 30), Connection::kMostMappedBytes);
+  EXPECT_EQ(mapSize(4096), 4096);
+}
+
 TEST_F(SqliteTest, APlainFileDoesNotOpenWithAKey) {
   create("plain.db")->exec("create table t (x)");
   EXPECT_THROW(openExisting("plain.db", "some key"), SqliteException);

@@ -62,20 +62,16 @@ TEST_F(EntryDialogsTest, NameBoxSaveReturnsTheTextAsTyped) {
     QTest::mouseClick(box.SaveButton, Qt::LeftButton);
   });
   EXPECT_EQ(T7NNameBox::GetName("Save colour bar", "Name it.", "Cover", {"cover"}), "  Cover run 2 ");
-  EXPECT_FALSE(T7NNameBox::Cancelled());
-  EXPECT_EQ(T7NNameBox::SelectedName(), "  Cover run 2 ");
 }
 
-TEST_F(EntryDialogsTest, NameBoxLeftWithoutSaveReturnsTheDefault) {
+TEST_F(EntryDialogsTest, NameBoxLeftWithoutSaveReturnsNone) {
   for (const bool byCancel : {true, false}) {
     duringNextModal<T7NNameBox>([byCancel](T7NNameBox& box) {
       box.theName->setText("Something new");
       if (byCancel) QTest::mouseClick(box.SimpleButton1, Qt::LeftButton);
       else QTest::keyClick(&box, Qt::Key_Escape);
     });
-    EXPECT_EQ(T7NNameBox::GetName("Title", "Message", " Default ", {}), " Default ");
-    EXPECT_TRUE(T7NNameBox::Cancelled());
-    EXPECT_EQ(T7NNameBox::SelectedName(), "");
+    EXPECT_EQ(T7NNameBox::GetName("Title", "Message", " Default ", {}), std::nullopt);
   }
 }
 
@@ -105,9 +101,8 @@ TEST_F(EntryDialogsTest, ReturnInANameBoxPressesSave) {
       EXPECT_EQ(box.isVisible(), !c.saved);
       if (box.isVisible()) QTest::mouseClick(box.SimpleButton1, Qt::LeftButton);
     });
-    const QString name = T7NNameBox::GetName("Save color bar", "Name it.", "Cover", {"cover"});
-    EXPECT_EQ(name, c.saved ? c.typed : QString("Cover"));
-    EXPECT_EQ(T7NNameBox::Cancelled(), !c.saved);
+    const std::optional<QString> name = T7NNameBox::GetName("Save color bar", "Name it.", "Cover", {"cover"});
+    EXPECT_EQ(name, c.saved ? std::optional(c.typed) : std::nullopt);
   }
 }
 
@@ -120,20 +115,15 @@ TEST_F(EntryDialogsTest, AnsweredNameBoxTakesOnlyANameSaveWouldTake) {
   });
   struct Case {
     QVariant answer;
-    QString returned;
-    bool cancelled;
+    std::optional<QString> returned;
   };
   const QList<Case> cases = {
-      {QString("New bar"), "New bar", false},
-      {QString(" OLD BAR "), "Default", true},
-      {QString("  "), "Default", true},
-      {QVariant(), "Default", true},
-      {42, "Default", true},
+      {QString("New bar"), "New bar"}, {QString(" OLD BAR "), std::nullopt}, {QString("  "), std::nullopt},
+      {QVariant(), std::nullopt},      {42, std::nullopt},
   };
   for (const Case& c : cases) {
     answer = c.answer;
     EXPECT_EQ(T7NNameBox::GetName("Title", "Message", "Default", {"old bar"}), c.returned);
-    EXPECT_EQ(T7NNameBox::Cancelled(), c.cancelled);
   }
   EXPECT_EQ(asked.kind, "T7NNameBox");
   EXPECT_EQ(asked.choices, QStringList({"Cancel", "Save"}));
@@ -198,7 +188,7 @@ TEST_F(EntryDialogsTest, LabDialogueTakesTheNamesOfTheLibrarysFirstColour) {
     EXPECT_EQ(dialogue.illuminant, c.illuminant);
     EXPECT_EQ(dialogue.observer, c.observer);
     EXPECT_EQ(dialogue.measurementMode, c.mode);
-    const std::shared_ptr<CMLab> colour = T7NLabDialogue::SelectedLabValue();
+    const std::shared_ptr<CMLab> colour = dialogue.selectedLabValue();
     EXPECT_EQ(colour->Illuminant(), c.illuminant);
     EXPECT_EQ(colour->Observer(), c.observer);
     EXPECT_EQ(colour->MeasurementMode, c.mode);
@@ -291,7 +281,7 @@ TEST_F(EntryDialogsTest, PastedRowsFillTheFields) {
     EXPECT_EQ(dialogue.LabL->value(), c.L);
     EXPECT_EQ(dialogue.LabA->value(), c.a);
     EXPECT_EQ(dialogue.LabB->value(), c.b);
-    const std::shared_ptr<CMLab> colour = T7NLabDialogue::SelectedLabValue();
+    const std::shared_ptr<CMLab> colour = dialogue.selectedLabValue();
     EXPECT_EQ(colour->name, c.name);
     EXPECT_EQ(colour->L(), c.L);
     EXPECT_TRUE(dialogue.SaveButton->isEnabled());
@@ -328,8 +318,6 @@ TEST_F(EntryDialogsTest, SaveCommitsTheFieldsAndHandsBackTheColour) {
   EXPECT_EQ(colour->Illuminant(), "D65");
   EXPECT_EQ(colour->Observer(), "10");
   EXPECT_EQ(colour->MeasurementMode, "M1");
-  EXPECT_FALSE(T7NLabDialogue::Cancelled());
-  EXPECT_FALSE(T7NLabDialogue::SelectedLabValue());
 
   // The next run starts afresh; leaving it without Save hands back nothing.
   for (const bool byCancel : {true, false}) {
@@ -341,7 +329,6 @@ TEST_F(EntryDialogsTest, SaveCommitsTheFieldsAndHandsBackTheColour) {
       else QTest::keyClick(&dialogue, Qt::Key_Escape);
     });
     EXPECT_FALSE(T7NLabDialogue::CreateLabValue(library));
-    EXPECT_TRUE(T7NLabDialogue::Cancelled());
   }
 }
 
@@ -383,7 +370,6 @@ TEST_F(EntryDialogsTest, AnsweredLabDialogueTakesOnlyAColourSaveWouldTake) {
                                   QVariant(row("Warm Red", "x")), QVariant(row("Warm Red", qQNaN())), QVariant()}) {
     answer = refused;
     EXPECT_FALSE(T7NLabDialogue::CreateLabValue(library));
-    EXPECT_TRUE(T7NLabDialogue::Cancelled());
   }
   answer = row("Warm Red", 50);
   EXPECT_FALSE(T7NLabDialogue::CreateLabValue(nullptr));

@@ -281,15 +281,14 @@ TEST_F(MessageBoxesTest, ConfirmAsksWithTheRightTextsAndReportsTheButton) {
                                ? T7NExtensions::Confirm("Remove the job?", c.canBeUndone)
                                : T7NExtensions::Confirm("Remove the job?", c.canBeUndone, c.confirmCaption, c.cancelCaption);
     EXPECT_EQ(confirmed, c.pressOk);
-    EXPECT_EQ(T7NMessageBoxConfirm::Confirmed(), c.pressOk);
   }
 }
 
 TEST_F(MessageBoxesTest, ConfirmationClosedWithoutAButtonIsNoConfirmation) {
-  T7NMessageBoxConfirm::setConfirmed(true);  // left from an earlier box
   duringNextModal<T7NMessageBoxConfirm>([](T7NMessageBoxConfirm& box) {
-    EXPECT_FALSE(T7NMessageBoxConfirm::Confirmed());  // reset on opening
+    EXPECT_FALSE(box.confirmed());
     QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_FALSE(box.confirmed());
   });
   EXPECT_FALSE(T7NExtensions::CustomConfirm("Delete library", "Delete it?", true));
 }
@@ -335,7 +334,6 @@ TEST_F(MessageBoxesTest, AnsweredConfirmationsSetTheResultAsTheButtonsWould) {
   for (const auto& [given, confirmed] : cases) {
     answer = given;
     EXPECT_EQ(T7NExtensions::CustomConfirm("Reset", "Reset all?", false), confirmed) << given.toString().toStdString();
-    EXPECT_EQ(T7NMessageBoxConfirm::Confirmed(), confirmed);
   }
   EXPECT_EQ(asked.kind, "T7NMessageBoxConfirm");
   EXPECT_EQ(asked.title, "Reset");
@@ -348,7 +346,6 @@ TEST_F(MessageBoxesTest, AnsweredConfirmationsSetTheResultAsTheButtonsWould) {
 TEST_F(MessageBoxesTest, ThreeWayReportsTheButtonWhateverItsCaption) {
   const QList<QPair<int, int>> buttons = {{0, 2}, {1, 1}, {2, -1}};
   for (const auto& [button, selection] : buttons) {
-    T7NMessageBoxThreeWay::setUserSelection(button == 2 ? 2 : -1);  // the opening resets it
     duringNextModal<T7NMessageBoxThreeWay>([button](T7NMessageBoxThreeWay& box) {
       EXPECT_EQ(box.size(), QSize(338, 364));
       EXPECT_EQ(box.TheTitle->text(), "Remove patches");
@@ -359,7 +356,6 @@ TEST_F(MessageBoxesTest, ThreeWayReportsTheButtonWhateverItsCaption) {
       QTest::mouseClick(pressed[button], Qt::LeftButton);
     });
     EXPECT_EQ(T7NMessageBoxThreeWay::Ask("Remove patches", "Which?", "  All ", "Selected  "), selection);
-    EXPECT_EQ(T7NMessageBoxThreeWay::UserSelection(), selection);
   }
 }
 
@@ -394,8 +390,10 @@ TEST_F(MessageBoxesTest, ThreeWayWithAnExtraActionStacksItAboveCancelAndReportsI
 }
 
 TEST_F(MessageBoxesTest, ThreeWayClosedWithoutAButtonIsCancel) {
-  T7NMessageBoxThreeWay::setUserSelection(2);
-  duringNextModal<T7NMessageBoxThreeWay>([](T7NMessageBoxThreeWay& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  duringNextModal<T7NMessageBoxThreeWay>([](T7NMessageBoxThreeWay& box) {
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(box.userSelection(), -1);
+  });
   EXPECT_EQ(T7NMessageBoxThreeWay::Ask("Export selection", "Export which?", "All", "Selected"), -1);
 }
 

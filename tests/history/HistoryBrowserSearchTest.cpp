@@ -29,7 +29,6 @@ class HistorySearchTest : public HistoryTest {
 protected:
   void SetUp() override {
     HistoryTest::SetUp();
-    QVDPortal::resetConnection();
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
     mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(mPortal->start());
@@ -43,7 +42,7 @@ protected:
     QString message;
     ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                          workspacesReply, message));
-    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(portalClient, PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
   }
   void TearDown() override {
@@ -172,7 +171,7 @@ TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
   shown.sort();
   EXPECT_EQ(shown, (QStringList{"Brochure cover", "Folding carton 1421", "Folding carton 1422", "Label run 88"}));
 
-  HistoryControl other(portal, colorBars);
+  HistoryControl other(portalClient, historyValues, colorBars);
   other.filterName()->setText("nothing like this");
   press(other.applyFilterButton1());
   EXPECT_EQ(messages(), QStringList{"No results: Please refine filters and try again."});
@@ -180,7 +179,7 @@ TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
   EXPECT_EQ(history->records.size(), 4);
 
   questions.clear();
-  auto closing = std::make_unique<HistoryControl>(portal, colorBars);
+  auto closing = std::make_unique<HistoryControl>(portalClient, historyValues, colorBars);
   emit closing->applyFilterButton1()->Pressed();
   ASSERT_TRUE(portal.HistorySearchInProgress());
   closing.reset();
@@ -257,7 +256,7 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   EXPECT_TRUE(history->HistoryPortalNotice()->isVisibleTo(history.get()));
   EXPECT_GT(history->TheColorBar()->y(), history->HistoryPortalNotice()->geometry().bottom());
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
-  EXPECT_TRUE(QVDPortal::PortalIsAway());
+  EXPECT_TRUE(QVDPortal::PortalIsAway(portalClient));
 
   // Known away, the search asks nobody: it has its answer as the button is pressed.
   history->filterName()->setText("local 5");
@@ -274,7 +273,7 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
 
   mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
   ASSERT_TRUE(mPortal->start(port));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::PortalIsAway(); }, 10000)) << "the probe hears it again";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::PortalIsAway(portalClient); }, 10000)) << "the probe hears it again";
   press(history->applyFilterButton1());
   EXPECT_EQ(counter(), "1/64") << "the portal's jobs are back";
   EXPECT_EQ(history->HistoryPortalNotice()->text(), "");
@@ -285,7 +284,7 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   // A turn back to the portal's page while the title says "Working offline" waits for nothing.
   press(history->LastRecord());
   ASSERT_EQ(counter(), "64/64");
-  QVDPortal::PortalAnswered(false);
+  QVDPortal::PortalAnswered(portalClient, false);
   int asked = portalRequests();
   emit history->FirstRecord()->Pressed();
   EXPECT_FALSE(portal.HistorySearchInProgress());
@@ -311,8 +310,8 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
 // portal counted its total: the local pages must count that job, which the page's total does not.
 TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
   // The passes run below, on this thread, once the sync the sign-in started has ended.
-  QVDPortal::HoldContentSyncBack(true);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 20000));
+  QVDPortal::HoldContentSyncBack(portalClient, true);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient) && !QVDPortal::BackgroundRefreshPending(portalClient); }, 20000));
   addPortalJobs(56);  // 60 on the portal with the demo's four
   addLocalJobs(45);   // never sent: too little of a job to upload
   for (int n = 0; n < 3; ++n) ASSERT_TRUE(MeasuredJob::saved(jobStore, QString("Going up %1").arg(n)));
@@ -346,7 +345,7 @@ TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
   };
   QString message;
   const auto uploadOne = [&] {
-    return QVDPortal::SyncNextManagedArtifact(portal, message) && QVDPortal::ContentSyncPassDidWork();
+    return QVDPortal::SyncNextManagedArtifact(portalClient, message) && QVDPortal::ContentSyncPassDidWork(portalClient);
   };
   bool uploadWhileFetching = false, uploadedWhileFetching = false;
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
@@ -435,7 +434,7 @@ TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
   ASSERT_FALSE(me.isEmpty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    history = std::make_unique<HistoryControl>(portal, colorBars);
+    history = std::make_unique<HistoryControl>(portalClient, historyValues, colorBars);
     c.fill(*history);
     press(history->applyFilterButton1());
     ASSERT_TRUE(history->historyQuery);

@@ -10,6 +10,7 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalWorker.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
@@ -29,9 +30,7 @@ class HistoryTest : public GraphsTest {
     GraphsTest::SetUp();
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
-    // The portal client serves the browser's state, as the shell hands it its own; the store made
-    // with that state holds the history the browser reads.
-    QVDPortal::setPortalState(&portal);
+    // The store made with the browser's state holds the history the browser reads.
     jobStore.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                         T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(jobStore.history());
@@ -42,7 +41,7 @@ class HistoryTest : public GraphsTest {
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
       events.append({name, parameters});
     });
-    history = std::make_unique<HistoryControl>(portal, colorBars);
+    history = std::make_unique<HistoryControl>(portalClient, historyValues, colorBars);
     history->resize(1440, 801);
     history->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(history.get()));
@@ -51,10 +50,9 @@ class HistoryTest : public GraphsTest {
   void TearDown() override {
     // First the portal's workers: a search or a collection the test started may still read the
     // preferences and the history that go below.
-    QVDPortal::resetConnection();
+    QVDPortalWorker::StopAll();
     history.reset();
     jobStore.setHistory(nullptr);  // closed while its home is there
-    QVDPortal::setPortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();
@@ -73,10 +71,14 @@ class HistoryTest : public GraphsTest {
     QApplication::processEvents();
   }
 
-  // The browser's portal state and the job store made with it, made before and let go after it.
+  // The browser's portal state, the filter values' session of it, the job store and the colour
+  // bars made with it, and its client, made before and let go after it; the client last, so that
+  // its workers stop before what they read goes.
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues{portal};
   T7NApp::JobStore jobStore{portal};
   T7NApp::ColorBarRegistry colorBars{portal};
+  QVDPortal::PortalClient portalClient{portal};
   std::unique_ptr<HistoryControl> history;
   std::unique_ptr<T7NDictionary> preferences;
   QList<ModalQuestions::Question> questions;

@@ -14,8 +14,10 @@ T7NApp::PatchSetPtr job(const QString& name) {
 
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
   QVDPortal::PortalState portal;
+  QVDPortal::HistoryValuesSession historyValues(portal);
   T7NApp::ColorBarRegistry colorBars{portal};
-  HistoryControl history(portal, colorBars);
+  QVDPortal::PortalClient client(portal);
+  HistoryControl history(client, historyValues, colorBars);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 
   const QList<T7NApp::PatchSetPtr> jobs{job("Monday"), job("Tuesday")};

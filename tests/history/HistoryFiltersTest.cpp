@@ -63,7 +63,7 @@ class HistoryFiltersTest : public HistoryTest {
     portal.setHistorySuggestionData(QJsonObject{
         {"scope", portal.HistorySuggestionAccessKey()}, {"records", records}, {"creator_options", creators}});
     // The local counts beside them, which the page would otherwise wait for.
-    if (counted) T7NApp::CountSuggestionsAhead(portal).waitForFinished();
+    if (counted) T7NApp::CountSuggestionsAhead(historyValues).waitForFinished();
   }
   static QJsonObject creator(const QString& id, const QString& name) {
     return QJsonObject{{"user_id", id}, {"display_name", name}};

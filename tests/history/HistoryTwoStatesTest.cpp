@@ -28,6 +28,8 @@ TEST_F(HistoryTest, TwoStatesHandedToTwoBrowsersShowTwoHistories) {
   T7NApp::JobStore otherStore(otherPortal);
   otherStore.setHistory(jobStore.history());
   T7NApp::ColorBarRegistry otherBars(otherPortal);
+  QVDPortal::HistoryValuesSession otherValues(otherPortal);
+  QVDPortal::PortalClient otherClient(otherPortal);  // last, so that its workers stop first
 
   for (const char* name : {"Press A 1", "Press A 2", "Press A 3"}) ASSERT_TRUE(MeasuredJob::saved(jobStore, name));
   for (const char* name : {"Press B 1", "Press B 2"}) ASSERT_TRUE(MeasuredJob::saved(otherStore, name));
@@ -35,7 +37,7 @@ TEST_F(HistoryTest, TwoStatesHandedToTwoBrowsersShowTwoHistories) {
   // Working from the snapshot, each browser answers from this computer as its button is pressed.
   portal.setUsingOfflineCache(true);
   otherPortal.setUsingOfflineCache(true);
-  HistoryControl otherHistory(otherPortal, otherBars);
+  HistoryControl otherHistory(otherClient, otherValues, otherBars);
   otherHistory.resize(1440, 801);
   otherHistory.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherHistory));

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/HistoryValuesSession.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/JobHistoryFixture.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 class HistorySuggestionsTest : public JobHistoryTest {
 protected:
+  QVDPortal::HistoryValuesSession historyValues{portal};
+
   void SetUp() override {
     JobHistoryTest::SetUp();
     if (HasFatalFailure()) return;
@@ -59,67 +62,72 @@ protected:
 };
 
 TEST_F(HistorySuggestionsTest, ColoursAreCountedOncePerJobAcrossBothSources) {
-  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), Suggestions({{"Magenta", 3}, {"CYAN", 2}, {"Orange", 1}, {"Rouge Éclat", 1}}))
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), Suggestions({{"Magenta", 3}, {"CYAN", 2}, {"Orange", 1}, {"Rouge Éclat", 1}}))
       << "local only: a name stored twice in one job counts twice; blanks and case variants share a count";
 
   portal.setHistorySuggestionData(portalValues());
-  EXPECT_EQ(T7NApp::getColorUsage(portal, {}),
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}),
             Suggestions({{"CYAN", 2}, {"Magenta", 2}, {"Rouge Éclat", 2}, {"Black", 1}, {"Orange", 1}}))
       << "job 1 counts through its portal record only";
-  EXPECT_EQ(T7NApp::getColorUsage(portal, "  USER-B "),
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, "  USER-B "),
             Suggestions({{"Magenta", 2}, {"Black", 1}, {"CYAN", 1}, {"rouge éclat", 1}}))
       << "job 1 is the portal's, though its record is filtered out";
-  EXPECT_TRUE(T7NApp::HistorySuggestionUsage(portal, "colour", {}, {}).isEmpty());
+  EXPECT_TRUE(T7NApp::HistorySuggestionUsage(historyValues, "colour", {}, {}).isEmpty());
 }
 
 TEST_F(HistorySuggestionsTest, KeysAndValuesOfOneKey) {
   portal.setHistorySuggestionData(portalValues());
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-  EXPECT_EQ(T7NApp::GetMetaDataFieldNames(portal, {}), QStringList({"échelle", "ink", "Operator", "press", "shift"}))
+  EXPECT_EQ(T7NApp::GetMetaDataFieldNames(historyValues, {}), QStringList({"échelle", "ink", "Operator", "press", "shift"}))
       << "alphabetical, letter case ignored; an empty value still names its key";
   QLocale::setDefault(previous);
-  EXPECT_EQ(T7NApp::getMetaDataValuesForKey(portal, "  PRESS ", {}), QStringList({"day", "Night"}))
+  EXPECT_EQ(T7NApp::getMetaDataValuesForKey(historyValues, "  PRESS ", {}), QStringList({"day", "Night"}))
       << "day: two local jobs and one portal job; night: job 1 through the portal";
-  EXPECT_EQ(T7NApp::getMetaDataValuesForKey(portal, "ÉCHELLE", {}), QStringList({"1:2"}));
-  EXPECT_TRUE(T7NApp::getMetaDataValuesForKey(portal, "shift", {}).isEmpty());
+  EXPECT_EQ(T7NApp::getMetaDataValuesForKey(historyValues, "ÉCHELLE", {}), QStringList({"1:2"}));
+  EXPECT_TRUE(T7NApp::getMetaDataValuesForKey(historyValues, "shift", {}).isEmpty());
 }
 
 TEST_F(HistorySuggestionsTest, WorkspaceAndCreatorVisibilityDecideWhatCounts) {
   signIn(false);  // a member who sees only own jobs, and no unbound ones
-  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), Suggestions({{"Cyan", 1}, {"Magenta", 1}, {"Rouge Éclat", 1}}));
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), Suggestions({{"Cyan", 1}, {"Magenta", 1}, {"Rouge Éclat", 1}}));
   portal.setWorkspaceContentID({});
-  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).isEmpty());
-  EXPECT_TRUE(T7NApp::GetMetaDataFieldNames(portal, {}).isEmpty());
+  EXPECT_TRUE(T7NApp::getColorUsage(historyValues, {}).isEmpty());
+  EXPECT_TRUE(T7NApp::GetMetaDataFieldNames(historyValues, {}).isEmpty());
   EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(1)}).isEmpty());
 }
 
-// The lists count for the portal state they are given and keep their counts with it, whatever
-// state was made after it (the one in use), which is signed in nowhere.
+// The lists count for the portal state of the session they are given and keep their counts with
+// that session, whatever state was made after it (signed in nowhere) and whatever other session
+// counts for the same state.
 TEST_F(HistorySuggestionsTest, TheListsCountForThePortalStateTheyAreGiven) {
   portal.setHistorySuggestionData(portalValues());
-  const Suggestions colours = T7NApp::getColorUsage(portal, {});
+  const Suggestions colours = T7NApp::getColorUsage(historyValues, {});
   ASSERT_FALSE(colours.isEmpty());
   QVDPortal::PortalState later;
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal));
-  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), colours);
-  EXPECT_TRUE(T7NApp::GetMetaDataFieldNames(portal, {}).contains("Operator")) << "a key of the portal's values";
-  EXPECT_TRUE(T7NApp::getColorUsage(later, {}).isEmpty());
+  QVDPortal::HistoryValuesSession laterValues(later);
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues));
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), colours);
+  EXPECT_TRUE(T7NApp::GetMetaDataFieldNames(historyValues, {}).contains("Operator")) << "a key of the portal's values";
+  EXPECT_TRUE(T7NApp::getColorUsage(laterValues, {}).isEmpty());
   EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(3)}).value(captureOf(3)), jobID(3));
   EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources(later, {captureOf(3)}).isEmpty());
   // The store made with the first state carries the counts kept with it over its save.
   ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("saved here", {"Violet"})));
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "the counts were not carried over the save";
-  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).contains(SuggestionPair("Violet", 1)));
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues)) << "the counts were not carried over the save";
+  EXPECT_TRUE(T7NApp::getColorUsage(historyValues, {}).contains(SuggestionPair("Violet", 1)));
+  QVDPortal::HistoryValuesSession another(portal);
+  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(another)) << "the counts of another session";
+  EXPECT_EQ(T7NApp::getColorUsage(another, {}), T7NApp::getColorUsage(historyValues, {}));
 }
 
 TEST_F(HistorySuggestionsTest, FailuresOfOneSourceOrTheOther) {
   portal.setHistorySuggestionData(portalValues(QJsonArray{QJsonObject{{"created_by", "user-a"}}}));
-  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).isEmpty()) << "portal values without colours spoil the whole list";
+  EXPECT_TRUE(T7NApp::getColorUsage(historyValues, {}).isEmpty()) << "portal values without colours spoil the whole list";
 
   portal.setHistorySuggestionData(portalValues());
   db().exec("drop table colors");
-  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), Suggestions({{"Black", 1}, {"Cyan", 1}, {"rouge éclat", 1}}))
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), Suggestions({{"Black", 1}, {"Cyan", 1}, {"rouge éclat", 1}}))
       << "a failed local query leaves the portal's counts";
 }
 
@@ -211,7 +219,7 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
     for (const QString& creator : {QString(), QString("user-a"), QString("user-b")}) {
       for (const auto& [kind, key] : QList<QPair<QString, QString>>{
                {"color", {}}, {"key", {}}, {"value", "press"}, {"value", "Échelle"}, {"value", "operator"}}) {
-        EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, creator), fromRecords(kind, key, creator))
+        EXPECT_EQ(T7NApp::HistorySuggestionUsage(historyValues, kind, key, creator), fromRecords(kind, key, creator))
             << when << ": " << kind.toStdString() << " " << key.toStdString() << " of '" << creator.toStdString() << "'";
       }
     }
@@ -255,9 +263,9 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   // After another program's job the search page does not count here: the counts are made ahead on
   // a worker thread, and are the lists.
   insert(Row{.id = jobID(9), .creator = "user-a", .colors = {"Cyan"}, .metadata = {{"press", "Dusk"}}}, &other);
-  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(portal)) << "after another program's job";
-  T7NApp::CountSuggestionsAhead(portal).waitForFinished();
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "counted ahead";
+  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(historyValues)) << "after another program's job";
+  T7NApp::CountSuggestionsAhead(historyValues).waitForFinished();
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues)) << "counted ahead";
   expectListsFromRecords(records, "counted ahead");
   // A count on its way while another program changes the history again keeps nothing: the history
   // is held here until the change is in, so the count reads none of it before.
@@ -265,11 +273,11 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   QFuture<void> ahead;
   {
     const auto held = db().lock();
-    ahead = T7NApp::CountSuggestionsAhead(portal);
+    ahead = T7NApp::CountSuggestionsAhead(historyValues);
     insert(Row{.id = jobID(11), .creator = "user-a", .colors = {"Teal"}, .metadata = {{"press", "Dawn"}}}, &other);
   }
   ahead.waitForFinished();
-  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(portal)) << "counted while the history changed";
+  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(historyValues)) << "counted while the history changed";
   expectListsFromRecords(records, "after a count that the history outran");
   // One on its way while a job's upload is noted, as the content sync notes each job of a backlog
   // a few times a second (its portal id, then the revision it agrees with), carries the notes
@@ -277,17 +285,17 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   insert(Row{.id = jobID(12), .creator = "user-b", .colors = {"Teal"}, .metadata = {{"press", "Noon"}}}, &other);
   {
     const auto held = db().lock();
-    ahead = T7NApp::CountSuggestionsAhead(portal);
+    ahead = T7NApp::CountSuggestionsAhead(historyValues);
     ASSERT_TRUE(ahead.isRunning()) << "a count on its way";
     ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(portal, jobID(9), kWorkspace, "portal-9"));
     ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal(
         portal, {{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}}));
   }
   ahead.waitForFinished();
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "counted while the upload was noted";
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues)) << "counted while the upload was noted";
   ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal(
       portal, {{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-02T10:00:00Z")}}));
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "after a newer revision noted";
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues)) << "after a newer revision noted";
   expectListsFromRecords(records, "after a count across an upload's notes");
 
   // The upload of job 6 noted, then its copy among the values the next collection counted on its
@@ -300,27 +308,27 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   expectListsFromRecords(records, "after another program's job and an upload mark");
   records << portalRecord(captureOf(6), "user-a", {"Magenta"}, {{"press", "night"}});
   const QJsonObject collected{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
-  const auto counted = T7NApp::CountPortalHistoryValues(portal, collected);
+  const auto counted = T7NApp::CountPortalHistoryValues(historyValues, collected);
   portal.setHistorySuggestionData(collected);
-  T7NApp::TakePortalHistoryValueCounts(portal, counted);
+  T7NApp::TakePortalHistoryValueCounts(historyValues, counted);
   expectListsFromRecords(records, "with the uploaded job's copy");
 
   // Counts taken for values that others then replaced stand for nothing.
   records.removeFirst();
-  T7NApp::TakePortalHistoryValueCounts(portal, counted);
+  T7NApp::TakePortalHistoryValueCounts(historyValues, counted);
   setValues(records);
   expectListsFromRecords(records, "after the values changed again");
 
   // Counts whose captures the collection's thread found equal to the latest, taken after other
   // captures came between: compared again, not trusted.
   const QJsonObject recollected{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
-  const auto recounted = T7NApp::CountPortalHistoryValues(portal, recollected);
+  const auto recounted = T7NApp::CountPortalHistoryValues(historyValues, recollected);
   QJsonArray withoutTheUpload = records;
   withoutTheUpload.removeLast();
   setValues(withoutTheUpload);
   expectListsFromRecords(withoutTheUpload, "without the uploaded job's copy");
   portal.setHistorySuggestionData(recollected);
-  T7NApp::TakePortalHistoryValueCounts(portal, recounted);
+  T7NApp::TakePortalHistoryValueCounts(historyValues, recounted);
   expectListsFromRecords(records, "with counts compared before other captures came");
 }
 
@@ -331,13 +339,13 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
   SuggestionsFromRecords localAlone(db(), kWorkspace, {});
   const auto expectLists = [&](const std::string& when) {
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"key", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), localAlone(kind, key, {})) << when << ": " << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(historyValues, kind, key, {}), localAlone(kind, key, {})) << when << ": " << kind.toStdString();
   };
   expectLists("before the values");
   portal.setHistorySuggestionData(portalValues());
-  ASSERT_FALSE(T7NApp::getColorUsage(portal, {}).isEmpty());
+  ASSERT_FALSE(T7NApp::getColorUsage(historyValues, {}).isEmpty());
   ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("saved here", {"Violet", "Cyan"}, {}, {{"Press", "dusk"}})));
-  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).contains(SuggestionPair("Violet", 1)));
+  EXPECT_TRUE(T7NApp::getColorUsage(historyValues, {}).contains(SuggestionPair("Violet", 1)));
   portal.setHistorySuggestionData(std::nullopt);
   expectLists("after this program's save");
 
@@ -354,7 +362,7 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
        }}};
   for (const auto& [change, make] : changes) {
     portal.setHistorySuggestionData(portalValues());
-    ASSERT_FALSE(T7NApp::getColorUsage(portal, {}).isEmpty());
+    ASSERT_FALSE(T7NApp::getColorUsage(historyValues, {}).isEmpty());
     make();
     portal.setHistorySuggestionData(std::nullopt);
     expectLists("after " + change);
@@ -376,7 +384,7 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreJobsThanOneStatementBindsEqualThoseRea
     portal.setHistorySuggestionData(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}});
     SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(historyValues, kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
   }
 }
 
@@ -403,7 +411,7 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreKeysThanOneReadEqualThoseReadFromTheRe
     portal.setHistorySuggestionData(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}});
     SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(historyValues, kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
   }
 }
 
@@ -422,17 +430,17 @@ TEST_F(HistorySuggestionsTest, CountsPreparedForKeptValuesCarryOverToTheValuesCo
   };
   addCopies(100);
   const QJsonObject kept{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
-  T7NApp::PrepareSuggestionCountsFor(portal, T7NApp::CountPortalHistoryValues(portal, QVDPortal::HistoryValues(kept))).waitForFinished();
+  T7NApp::PrepareSuggestionCountsFor(historyValues, T7NApp::CountPortalHistoryValues(historyValues, QVDPortal::HistoryValues(kept))).waitForFinished();
   for (const int uploadedSince : {0, 7}) {
     SCOPED_TRACE(uploadedSince);
     addCopies(uploadedSince);
     portal.setHistorySuggestionData(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}});
-    EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(portal));
-    T7NApp::CountSuggestionsAhead(portal).waitForFinished();
-    EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal));
+    EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(historyValues));
+    T7NApp::CountSuggestionsAhead(historyValues).waitForFinished();
+    EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues));
     SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), fromRecords(kind, key, {})) << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(historyValues, kind, key, {}), fromRecords(kind, key, {})) << kind.toStdString();
   }
 }
 
@@ -450,13 +458,13 @@ TEST_F(HistorySuggestionsTest, ACaptureListingReadAheadServesOnlyTheHistoryItWas
     jobStore.setHistory(nullptr);
     jobStore.setHistory(T7NApp::OpenHistoryDatabase(path(".")));
     signIn();
-    T7NApp::ListSuggestionCapturesAhead(portal);
+    T7NApp::ListSuggestionCapturesAhead(historyValues);
     QThreadPool::globalInstance()->waitForDone();
     const int later = countedAhead ? 13 : 14;
     insertJob(later, "later", 7, Row{.colors = {QString("Tone %1").arg(later)}});
     portal.setHistorySuggestionData(portalValues(records));
-    if (countedAhead) T7NApp::CountSuggestionsAhead(portal).waitForFinished();
-    EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, "color", {}, {}), SuggestionsFromRecords(db(), kWorkspace, records)("color", {}, {}));
+    if (countedAhead) T7NApp::CountSuggestionsAhead(historyValues).waitForFinished();
+    EXPECT_EQ(T7NApp::HistorySuggestionUsage(historyValues, "color", {}, {}), SuggestionsFromRecords(db(), kWorkspace, records)("color", {}, {}));
   }
 }
 
@@ -481,12 +489,12 @@ TEST_F(HistorySuggestionsTest, ThePortalsValuesOfManyJobsCountAsTheSumOfTheirSha
                              {"fields", QJsonArray{}}});
   ++expected["cyan"];
   portal.setHistorySuggestionData(portalValues(records));
-  T7NApp::CountSuggestionsAhead(portal).waitForFinished();
+  T7NApp::CountSuggestionsAhead(historyValues).waitForFinished();
   QMap<QString, qint64> counted;
-  for (const auto& [name, count] : T7NApp::getColorUsage(portal, {})) counted[name.toLower()] += count;
+  for (const auto& [name, count] : T7NApp::getColorUsage(historyValues, {})) counted[name.toLower()] += count;
   EXPECT_EQ(counted, expected);
   QMap<QString, qint64> press;
-  for (const QString& value : T7NApp::getMetaDataValuesForKey(portal, "press", {})) press[value.toLower()] = 0;
+  for (const QString& value : T7NApp::getMetaDataValuesForKey(historyValues, "press", {})) press[value.toLower()] = 0;
   EXPECT_EQ(press.keys(), expectedPress.keys());
 }
 
@@ -495,11 +503,11 @@ TEST_F(HistorySuggestionsTest, EqualCountsFollowTheLocaleOfTheirList) {
   SuggestionsFromRecords localAlone(db(), kWorkspace, {});
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), localAlone("color", {}, {})) << "German";
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), localAlone("color", {}, {})) << "German";
   QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
   ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("saved here", {"Violet"})));
   const Suggestions swedish = localAlone("color", {}, {});
-  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), swedish) << "Swedish, after a save";
+  EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), swedish) << "Swedish, after a save";
   QLocale::setDefault(previous);
   EXPECT_EQ(swedish.last().first, "Äpfelgrün") << "the fixture tells the locales apart";
 }
@@ -521,9 +529,9 @@ TEST_F(HistorySuggestionsTest, WorkersLeaveNoPagesOfTheHistoryCached) {
   portal.setHistorySuggestionData(portalValues());
   Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
   insert(Row{.id = jobID(9), .colors = {"Teal"}, .metadata = {{"press", "dawn"}}}, &other);
-  ASSERT_FALSE(T7NApp::SuggestionCountsAtHand(portal));
-  T7NApp::CountSuggestionsAhead(portal).waitForFinished();
-  ASSERT_TRUE(T7NApp::SuggestionCountsAtHand(portal));
+  ASSERT_FALSE(T7NApp::SuggestionCountsAtHand(historyValues));
+  T7NApp::CountSuggestionsAhead(historyValues).waitForFinished();
+  ASSERT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues));
   EXPECT_LE(db().cachedPageBytes(), none) << "after the count ahead";
 
   ASSERT_GT(fillTheCache(), none);

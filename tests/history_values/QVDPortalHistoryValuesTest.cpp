@@ -11,6 +11,7 @@
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -22,9 +23,12 @@ const QString kChanged = "History changed while its values were loading. Reload 
 // history browser and keeps every status it was shown.
 class PortalHistoryValuesTest : public PortalTest {
 protected:
+  // The filter values' session of the fixture's portal state.
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues.of(portalState()); }
+  HeldHistoryValues mHistoryValues;
+
   void SetUp() override {
     PortalTest::SetUp();
-    QVDPortal::setPortalState(&portalState());
     jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                           T7NApp::HistoryDB::kVersion));
     QString message;
@@ -32,15 +36,11 @@ protected:
     ASSERT_TRUE(portalState().HistorySearchReady());
     QVDPortal::setHistoryListener({{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(portalState()); }});
   }
-  void TearDown() override {
-    PortalTest::TearDown();  // the workers stop before the state is taken back
-    QVDPortal::setPortalState(nullptr);
-  }
 
   // Starts a collection and waits for its end; false when none started or it did not end.
   bool collect(bool force = true, QVDPortal::ReloadReach reach = QVDPortal::ReloadReach::EveryPage) {
     mStatuses.clear();
-    if (!QVDPortal::BeginHistorySuggestions(portalState(), force, reach)) return false;
+    if (!QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), force, reach)) return false;
     return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000);
   }
   QStringList requested(const QString& part) const {
@@ -123,7 +123,7 @@ TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedW
             (QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Press 2"}}, QJsonObject{{"key", "Operator"}, {"value", "Demo"}}}));
 
   mPortal->clearRequests();
-  EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), false)) << "current values";
+  EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), false)) << "current values";
   EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress());
   EXPECT_TRUE(mPortal->requests().isEmpty());
 
@@ -307,10 +307,10 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
       ASSERT_TRUE(collect());
       const QJsonArray collected = values();
-      const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage(portalState(), {});
+      const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage(historyValues(), {});
       const QJsonObject held = *portalState().CloudHistorySuggestionData();
-      QVDPortal::ClearHistorySuggestions();  // what a new start holds
-      if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead(portalState()).waitForFinished();
+      QVDPortal::ClearHistorySuggestions(portalState());  // what a new start holds
+      if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead(historyValues()).waitForFinished();
       c.change(held);
       mPortal->clearRequests();
       ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
@@ -319,7 +319,7 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
       if (c.added == 0) {
         EXPECT_EQ(values(), collected);
-        EXPECT_EQ(T7NApp::getColorUsage(portalState(), {}), colors) << "counted as before, ahead or not";
+        EXPECT_EQ(T7NApp::getColorUsage(historyValues(), {}), colors) << "counted as before, ahead or not";
       } else {
         EXPECT_EQ(values().size(), collected.size() + c.added);
       }
@@ -407,8 +407,8 @@ TEST_F(PortalHistoryValuesTest, ValuesOfAnotherWorkspaceOrAStaleCollectionAreNev
   EXPECT_FALSE(portalState().CloudHistorySuggestionData());
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
-  QVDPortal::ClearWorkspaceVisibleState();
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
+  QVDPortal::ClearWorkspaceVisibleState(portalClient());
   EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress()) << "a workspace change forgets the collection";
   QTest::qWait(300);
   EXPECT_FALSE(portalState().CloudHistorySuggestionData());
@@ -424,10 +424,10 @@ TEST_F(PortalHistoryValuesTest, ACollectionStoppedOnItsWayHandsBackWhatItRead) {
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (!cleared && request.path.contains("/qc-jobs?")) {
       cleared = true;
-      QVDPortal::ClearHistorySuggestions();
+      QVDPortal::ClearHistorySuggestions(portalState());
     }
   });
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
   EXPECT_TRUE(QTest::qWaitFor([&] { return FreedMemory::returnedNow() > before; }, 10000));
   mPortal->setRequestObserver({});
   EXPECT_TRUE(cleared);

@@ -62,11 +62,9 @@ TEST_F(SearchFirstTest, TheWindowsThreadNeverWaits) {
   EXPECT_EQ(asked, 0);
 }
 
-// A reading gives way to the search of the portal state it serves, not to one of another state.
+// A reading gives way to the search of the portal state it serves and to the moment after it,
+// not to one of another state, however lately a reading of that state saw it.
 TEST_F(SearchFirstTest, ReadingsGiveWayToTheSearchOfTheStateTheyServe) {
-  QVDPortal::PortalState other;
-  other.setHistorySearchInProgress(true);
-  QTest::qWait(kPastTheSearchsEndMs);  // past the end of any search seen before
   // How often a reading off the window's thread asked whether it was still wanted: only while it
   // waited.
   const auto askedWhileWaiting = [](QVDPortal::PortalState& served) {
@@ -75,7 +73,15 @@ TEST_F(SearchFirstTest, ReadingsGiveWayToTheSearchOfTheStateTheyServe) {
     reading.join();
     return asked;
   };
+  QVDPortal::PortalState other;
+  other.setHistorySearchInProgress(true);
+  EXPECT_EQ(askedWhileWaiting(other), 1) << "its own state's search";
   EXPECT_EQ(askedWhileWaiting(portal), 0) << "another state's search held the reading";
+  other.setHistorySearchInProgress(false);
+  EXPECT_EQ(askedWhileWaiting(other), 1) << "the moment after its own state's search";
+  EXPECT_EQ(askedWhileWaiting(portal), 0) << "the moment after another state's search held the reading";
+  QTest::qWait(kPastTheSearchsEndMs);
+  EXPECT_EQ(askedWhileWaiting(other), 0) << "a search long ended held the reading";
   portal.setHistorySearchInProgress(true);
   EXPECT_EQ(askedWhileWaiting(portal), 1) << "its own state's search";
 }

@@ -87,7 +87,7 @@ TEST_F(LibraryManagerFilesTest, AnImportedLibraryFileBecomesAWorkspaceLibraryAnd
     enabledWhileSent = page.isEnabled();
     busyWhileSent = busy;
   });
-  ImportColors(portalState(), &page, true, &busy);
+  ImportColors(portalClient(), &page, true, &busy);
 
   EXPECT_EQ(joined(messages), " / 250 colors were imported into “Spot Inks”.\n"
                               "3 repeated records already present in the file were ignored.");
@@ -105,7 +105,7 @@ TEST_F(LibraryManagerFilesTest, AnImportedLibraryFileBecomesAWorkspaceLibraryAnd
   // The same file again gets the next free name; a page disabled before stays disabled.
   messages.clear();
   page.setEnabled(false);
-  ImportColors(portalState(), &page, true, &busy);
+  ImportColors(portalClient(), &page, true, &busy);
   EXPECT_TRUE(messages.value(0).contains("“Spot Inks v1”")) << messages.join("|").toStdString();
   EXPECT_FALSE(page.isEnabled());
   EXPECT_FALSE(busy);
@@ -113,21 +113,21 @@ TEST_F(LibraryManagerFilesTest, AnImportedLibraryFileBecomesAWorkspaceLibraryAnd
 
 TEST_F(LibraryManagerFilesTest, AnImportIsRefusedBeforeAnyDialogWithoutTheRightAndNothingHappensWhenCancelled) {
   QWidget page;
-  ImportColors(portalState(), &page, true);  // cancelled: no file chosen
+  ImportColors(portalClient(), &page, true);  // cancelled: no file chosen
   EXPECT_EQ(asked, QStringList({"open-file"}));
   EXPECT_TRUE(messages.isEmpty());
 
   answers["open-file"] = path("Notes.txt");
   QFile(path("Notes.txt")).open(QIODevice::WriteOnly);
-  ImportColors(portalState(), &page, true);
+  ImportColors(portalClient(), &page, true);
   answers["open-file"] = libraryFile(".vexo", 1);
-  ImportColors(portalState(), &page, true);
+  ImportColors(portalClient(), &page, true);
   EXPECT_EQ(joined(messages), "Cannot import / Only CxF and Vexo Orvel library files are supported. | "
                               "Cannot import / The imported library needs a valid file name.");
 
   asked.clear();
   messages.clear();
-  ImportColors(portalState(), &page, false);
+  ImportColors(portalClient(), &page, false);
   EXPECT_EQ(asked, QStringList({"message"}));
   EXPECT_TRUE(messages.value(0).startsWith("Cannot import / Library files can only be imported into a workspace where"));
   EXPECT_TRUE(portalLibraries().isEmpty());
@@ -156,7 +156,7 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
   for (const auto& c : cases) {
     messages.clear();
     mPortal->setFault(PortalStandIn::kImportsPost, c.fault);
-    ImportColors(portalState(), &page, true);
+    ImportColors(portalClient(), &page, true);
     ASSERT_EQ(messages.size(), 1) << c.what;
     if (c.message.isEmpty())
       EXPECT_TRUE(messages[0].startsWith("Cannot import / ")) << c.what;
@@ -172,7 +172,7 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
   messages.clear();
   mPortal->setFault(PortalStandIn::kImportsPost, {Fault::Kind::Status, 500, R"({"message":"Down."})"});
   mPortal->setFault(PortalStandIn::kColorLibrariesDelete, {Fault::Kind::Status, 500, R"({"message":"Down."})"});
-  ImportColors(portalState(), &page, true);
+  ImportColors(portalClient(), &page, true);
   EXPECT_EQ(joined(messages), "Cannot import / Down. The incomplete library could not be removed automatically; "
                               "refresh the workspace before trying again.");
   EXPECT_EQ(portalLibraries().size(), 1);
@@ -182,7 +182,7 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
 TEST_F(LibraryManagerFilesTest, MoreThanTenThousandColoursAreRefusedAndTheNewLibraryRemoved) {
   QWidget page;
   answers["open-file"] = libraryFile("Large.vexo", QVDPortal::kMaxImportedColors + 1);
-  ImportColors(portalState(), &page, true);
+  ImportColors(portalClient(), &page, true);
   EXPECT_EQ(joined(messages), "Cannot import / The workspace library import is incomplete.");
   EXPECT_TRUE(portalLibraries().isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "colour_views/SpotLibraryListBox.h"
 #include "libraries/LibraryManager.h"
 #include "platform/GA4.h"
+#include "portal/PortalClient.h"
 #include "settings/AdminLock.h"
 #include "support/LibraryListFixture.h"
 
@@ -29,7 +30,7 @@ protected:
 
   // The page shown as its own window, its library list filled.
   std::unique_ptr<LibraryManager> shownPage() {
-    auto page = std::make_unique<LibraryManager>(portal);
+    auto page = std::make_unique<LibraryManager>(portalClient);
     page->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     return page;
@@ -52,6 +53,8 @@ protected:
   }
 
   QList<std::pair<QString, GA4::Parameters>> events;
+  // The client the page is made with, over the fixture's portal state.
+  QVDPortal::PortalClient portalClient{portal};
 
 private:
   QTemporaryDir mData;

@@ -74,7 +74,7 @@ const Place kPlaces[] = {
 #undef CONTROL
 
 TEST_F(LibraryManagerTest, EveryControlSitsAtItsPlaceAndFollowsTheEdgesItIsLockedTo) {
-  LibraryManager page(portal);
+  LibraryManager page(portalClient);
   for (const Place& place : kPlaces) EXPECT_EQ(inPage(page, place.control(page)), place.designed) << place.name;
   EXPECT_EQ(page.ButtonLock()->geometry(), QRect(706, 314, 180, 60));
   EXPECT_EQ(page.adminLockText()->geometry(), QRect(470, 260, 672, 42));
@@ -175,7 +175,7 @@ TEST_P(LibraryManagerScreenshots, LibraryPageWithOneAndManyColoursSelectedAndThe
     ASSERT_TRUE(inks->addColor(colour));
   }
   auto window = host(1408, 792);
-  auto* page = new LibraryManager(portal, window.get());
+  auto* page = new LibraryManager(portalClient, window.get());
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   pick(*page, "Inks");

@@ -7,6 +7,7 @@
 #include "colour_views/MeasurementButton.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
+#include "portal/PortalClient.h"
 #include "portal_state/QVDPortal.h"
 
 namespace {
@@ -14,14 +15,14 @@ namespace {
 // A panel that takes readings, and its own measure button.
 struct Panel {
   const char* name;
-  std::function<std::unique_ptr<AwareContainer>(QVDPortal::PortalState&)> make;
+  std::function<std::unique_ptr<AwareContainer>(QVDPortal::PortalClient&)> make;
   std::function<MeasurementButton*(AwareContainer&)> button;
 };
 
 const Panel kPanels[] = {
-    {"tools", [](QVDPortal::PortalState&) { return std::make_unique<ToolsControl>(); },
+    {"tools", [](QVDPortal::PortalClient&) { return std::make_unique<ToolsControl>(); },
      [](AwareContainer& panel) { return static_cast<ToolsControl&>(panel).MeasurementButton1; }},
-    {"library manager", [](QVDPortal::PortalState& portal) { return std::make_unique<LibraryManager>(portal); },
+    {"library manager", [](QVDPortal::PortalClient& client) { return std::make_unique<LibraryManager>(client); },
      [](AwareContainer& panel) { return static_cast<LibraryManager&>(panel).measureBtn(); }},
 };
 
@@ -31,12 +32,13 @@ protected:
   void SetUp() override { MainGUI::setCurrent(nullptr); }
 
   QVDPortal::PortalState portal;
+  QVDPortal::PortalClient client{portal};
 };
 
 TEST_F(MeasurementPanelsTest, APanelAskedForTheReadingOnlyWhileItsOwnButtonWasPressedLast) {
   for (const Panel& kind : kPanels) {
     SCOPED_TRACE(kind.name);
-    const auto panel = kind.make(portal);
+    const auto panel = kind.make(client);
     auto* container = dynamic_cast<MeasurementContainer*>(panel.get());
     ASSERT_NE(container, nullptr);
     MeasurementButton elsewhere;
@@ -53,7 +55,7 @@ TEST_F(MeasurementPanelsTest, APanelAskedForTheReadingOnlyWhileItsOwnButtonWasPr
 TEST_F(MeasurementPanelsTest, TheMeasureButtonStaysAlongTheBottomOfAResizedPanel) {
   for (const Panel& kind : kPanels) {
     SCOPED_TRACE(kind.name);
-    const auto panel = kind.make(portal);
+    const auto panel = kind.make(client);
     const MeasurementButton* button = kind.button(*panel);
     const QRect designed = button->geometry();
     panel->show();
@@ -63,7 +65,7 @@ TEST_F(MeasurementPanelsTest, TheMeasureButtonStaysAlongTheBottomOfAResizedPanel
 }
 
 TEST_F(MeasurementPanelsTest, TheHotKeyPressesTheLibraryManagersMeasureButton) {
-  LibraryManager manager(portal);
+  LibraryManager manager(client);
   QSignalSpy pressed(manager.measureBtn(), &MeasurementButton::Pressed);
   manager.remoteMeasurementCalled();
   EXPECT_EQ(pressed.count(), 1);

@@ -25,9 +25,9 @@ struct Estimate {
 
 void PrintTo(const Estimate& e, std::ostream* out) { *out << e.units << " units, " << e.colours << " colours, " << e.bytes << " bytes"; }
 
-Estimate estimate() {
+Estimate estimate(QVDPortal::PortalClient& client) {
   Estimate e;
-  QVDPortal::EstimateContentSyncWork(e.units, e.colours, e.bytes);
+  QVDPortal::EstimateContentSyncWork(client, e.units, e.colours, e.bytes);
   return e;
 }
 
@@ -56,14 +56,13 @@ class ContentSyncEstimate : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    QVDPortal::setPortalState(&mPortalState);
     portalState().setCache(std::make_shared<QVDCache>());
   }
   void TearDown() override {
-    QVDPortal::setPortalState(nullptr);
     TempFolderTest::TearDown();
   }
   QVDPortal::PortalState& portalState() { return mPortalState; }
+  QVDPortal::PortalClient& portalClient() { return mClient; }
   // Every folder under the test's root: an estimate only reads, so it leaves these as they were.
   QStringList folders() const {
     QStringList found;
@@ -72,11 +71,12 @@ protected:
     found.sort();
     return found;
   }
-  static void holdColourLibraries(const QJsonValue& libraries) {
-    QVDPortal::Connection::holdReplies({.colorLibraries = QJsonObject{{"workspace_id", "ws"}, {"libraries", libraries}}});
+  void holdColourLibraries(const QJsonValue& libraries) {
+    QVDPortal::Connection::holdReplies(portalClient(), {.colorLibraries = QJsonObject{{"workspace_id", "ws"}, {"libraries", libraries}}});
   }
 
-  QVDPortal::PortalState mPortalState;  // handed to the client, as the shell hands the program's
+  QVDPortal::PortalState mPortalState;
+  QVDPortal::PortalClient mClient{mPortalState};  // made with the state, as the shell makes the program's
 };
 
 }  // namespace
@@ -102,7 +102,7 @@ TEST_F(ContentSyncEstimate, WorkspaceLibrariesCountTwoUnitsEachAndTheirColoursWh
   const QStringList before = folders();
   for (const auto& c : cases) {
     holdColourLibraries(c.libraries);
-    EXPECT_EQ(estimate(), c.expected) << c.name;
+    EXPECT_EQ(estimate(portalClient()), c.expected) << c.name;
   }
   EXPECT_EQ(folders(), before);
 }
@@ -110,7 +110,7 @@ TEST_F(ContentSyncEstimate, WorkspaceLibrariesCountTwoUnitsEachAndTheirColoursWh
 TEST_F(ContentSyncEstimate, WithoutThePortalCacheNothingIsEstimated) {
   holdColourLibraries(QJsonArray{colourLibrary("a", 300)});
   portalState().setCache(nullptr);
-  EXPECT_EQ(estimate(), (Estimate{0, 0, 0}));
+  EXPECT_EQ(estimate(portalClient()), (Estimate{0, 0, 0}));
 }
 
 TEST_F(ContentSyncEstimate, CatalogueLibrariesCountPagesOrTheirArtifactAndTheirColoursWhateverTheReplySays) {
@@ -135,7 +135,7 @@ TEST_F(ContentSyncEstimate, CatalogueLibrariesCountPagesOrTheirArtifactAndTheirC
   const QStringList before = folders();
   for (const auto& c : cases) {
     QVDPortal::ApplyManagedLibraries(QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{c.library}}});
-    EXPECT_EQ(estimate(), c.expected) << c.name;
+    EXPECT_EQ(estimate(portalClient()), c.expected) << c.name;
   }
   EXPECT_EQ(folders(), before);
 }
@@ -155,9 +155,9 @@ TEST_F(ContentSyncEstimate, AnArtifactOnDiskCountsAsPresentWhenItsLengthIsTheLis
   ASSERT_TRUE(written.open(QIODevice::WriteOnly));
   written.write(QByteArray(499, 'x'));
   written.close();
-  EXPECT_EQ(estimate(), (Estimate{4, 10, 500}));  // 499 of 500 bytes: fetched again
+  EXPECT_EQ(estimate(portalClient()), (Estimate{4, 10, 500}));  // 499 of 500 bytes: fetched again
   place(499);
-  EXPECT_EQ(estimate(), (Estimate{3, 10, 0}));
+  EXPECT_EQ(estimate(portalClient()), (Estimate{3, 10, 0}));
   place(0);  // no size listed: any file will do
-  EXPECT_EQ(estimate(), (Estimate{3, 10, 0}));
+  EXPECT_EQ(estimate(portalClient()), (Estimate{3, 10, 0}));
 }

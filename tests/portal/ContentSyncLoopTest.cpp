@@ -64,7 +64,7 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     MainGUI::setCurrent(&mMainWindow);
-    QVDPortal::setSyncNotice(mNotice.hook());
+    QVDPortal::setSyncNotice(portalClient(), mNotice.hook());
     portalState().setContentSyncStatusListener([this] { mStatuses << portalState().ContentSyncStatus(); });
     passesOf(0);
   }
@@ -78,17 +78,17 @@ protected:
   // all runs together; a failed fetch fails the pass with the client's message.
   void passesOf(int units) {
     mUnitsDone = 0;
-    QVDPortal::setContentSyncPassForTests([this, units](QString& message) {
+    QVDPortal::setContentSyncPassForTests(portalClient(), [this, units](QString& message) {
       if (mUnitsDone >= units) return true;
-      QVDAPIClient client = QVDPortal::CreateAPIClient();
+      QVDAPIClient client = QVDPortal::CreateAPIClient(portalClient());
       if (!client.Get("/v1/workspaces", message)) return false;
       ++mUnitsDone;
-      QVDPortal::Connection::state().contentSyncDidWork = true;
+      portalClient().state().contentSyncDidWork = true;
       return true;
     });
   }
   void failingPass(const QString& failure) {
-    QVDPortal::setContentSyncPassForTests([failure](QString& message) {
+    QVDPortal::setContentSyncPassForTests(portalClient(), [failure](QString& message) {
       message = failure;
       return false;
     });
@@ -105,9 +105,9 @@ protected:
     for (const auto& request : mPortal->requests()) count += request.path.contains("grant_type=refresh_token");
     return count;
   }
-  static bool syncFinishes() {
+  bool syncFinishes() {
     return QTest::qWaitFor(
-        [] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() && !QVDPortal::ContentSyncPending(); },
+        [this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); },
         15000);
   }
   // A silent portal is noticed within half a second, and asked again every tenth of one.
@@ -118,7 +118,7 @@ protected:
     QVDPortal::setSettings(settings);
   }
   void markFirstSyncComplete() {
-    mPreferences->BooleanValue(QVDPortal::InitialContentSyncKey(mDemo.workspaceID), true);
+    mPreferences->BooleanValue(QVDPortal::InitialContentSyncKey(portalClient(), mDemo.workspaceID), true);
   }
 
   QWidget mMainWindow;
@@ -148,32 +148,32 @@ TEST_F(ContentSyncTest, EachWayARunEndsGivesItsStatusInTheTitle) {
     SCOPED_TRACE(c.name);
     c.arrange();
     mStatuses.clear();
-    QVDPortal::BeginContentSync();
+    QVDPortal::BeginContentSync(portalClient());
     ASSERT_TRUE(syncFinishes());
     EXPECT_EQ(mStatuses, QStringList({"Synchronizing data...", c.status}));
-    EXPECT_EQ(QVDPortal::WindowTitle(" Vexo Orvel 2 (2026.11.13) ").toStdString(),
+    EXPECT_EQ(QVDPortal::WindowTitle(portalClient(), " Vexo Orvel 2 (2026.11.13) ").toStdString(),
               ("Vexo Orvel 2 (2026.11.13) - " + c.status).toStdString());
-    EXPECT_FALSE(QVDPortal::ContentSyncCycleActive());
+    EXPECT_FALSE(QVDPortal::ContentSyncCycleActive(portalClient()));
   }
   // A pass without the portal cache fails before it asks anything.
-  QVDPortal::setContentSyncPassForTests(nullptr);
+  QVDPortal::setContentSyncPassForTests(portalClient(), nullptr);
   portalState().setCache(nullptr);
   QString message;
-  EXPECT_FALSE(QVDPortal::SyncNextManagedArtifact(portalState(), message));
+  EXPECT_FALSE(QVDPortal::SyncNextManagedArtifact(portalClient(), message));
   EXPECT_EQ(message, "The portal content cache is unavailable.");
 
-  QVDPortal::SetContentSyncStatus("  ");
-  EXPECT_EQ(QVDPortal::WindowTitle("Vexo Orvel 2 (2026.11.13)"), "Vexo Orvel 2 (2026.11.13)");
+  QVDPortal::SetContentSyncStatus(portalClient(), "  ");
+  EXPECT_EQ(QVDPortal::WindowTitle(portalClient(), "Vexo Orvel 2 (2026.11.13)"), "Vexo Orvel 2 (2026.11.13)");
 
   // Offline, a sync starts nothing; shutting down, not even the status changes.
   portalState().setUsingOfflineCache(true);
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline");
-  EXPECT_EQ(QVDPortal::GeneralWorker(), nullptr);
+  EXPECT_EQ(QVDPortal::GeneralWorker(portalClient()), nullptr);
   portalState().setUsingOfflineCache(false);
   portalState().setShuttingDown(true);
-  QVDPortal::BeginContentSync();
-  EXPECT_EQ(QVDPortal::GeneralWorker(), nullptr);
+  QVDPortal::BeginContentSync(portalClient());
+  EXPECT_EQ(QVDPortal::GeneralWorker(portalClient()), nullptr);
   EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline");
 }
 
@@ -190,53 +190,53 @@ TEST_F(ContentSyncTest, TheProgressWindowShowsForAFirstSyncOrALargeRun) {
   }
 
   // The first sync of a workspace shows it whatever the estimate, and the window finishes.
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "FinishProgress", "Hide"}));
   // Then a run estimated small shows none.
   mNotice.calls.clear();
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(mNotice.calls, QStringList());
 }
 
 TEST_F(ContentSyncTest, TheFirstSyncIsRecordedPerAccountAndWorkspaceOnlyWhenARunFinishes) {
   const QString prefix = "qvdportal.initial-content-sync." + QString(QByteArray("demo@orvel.test").toHex().toUpper());
-  EXPECT_EQ(QVDPortal::InitialContentSyncKey("  WS-1 "), prefix + ".ws-1");
-  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete("   "));
-  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_EQ(QVDPortal::InitialContentSyncKey(portalClient(), "  WS-1 "), prefix + ".ws-1");
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient(), "   "));
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete(portalClient()));
 
   failingPass("The portal is unavailable.");
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
-  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete(portalClient()));
 
   passesOf(1);
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
-  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient()));
   // Saved at once, under the workspace's id in lower case.
   T7NDictionary saved(path("prefs.json"), QString());
   EXPECT_TRUE(saved.BooleanValue(prefix + "." + mDemo.workspaceID.toLower()));
-  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete("another-workspace"));
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete(portalClient(), "another-workspace"));
 }
 
 TEST_F(ContentSyncTest, ARunThatOutgrowsItsEstimateBringsTheWindowUpOneUnitAhead) {
   markFirstSyncComplete();
   passesOf(6);
-  QVDPortal::BeginContentSync();
-  EXPECT_EQ(QVDPortal::ContentSyncEstimatedUnits(), 2);
+  QVDPortal::BeginContentSync(portalClient());
+  EXPECT_EQ(QVDPortal::ContentSyncEstimatedUnits(portalClient()), 2);
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "FinishProgress", "Hide"}));
   EXPECT_EQ(mNotice.estimatedUnits, 5);  // opened at the fourth unit
   EXPECT_EQ(mNotice.progress, qMakePair(qint64(6), qint64(5)));  // the window raises its own estimate
-  EXPECT_EQ(QVDPortal::ContentSyncCompletedUnits(), 6);
+  EXPECT_EQ(QVDPortal::ContentSyncCompletedUnits(portalClient()), 6);
 }
 
 TEST_F(ContentSyncTest, AWindowSentAwayStaysAwayForTheRestOfTheCycle) {
   passesOf(6);
-  onListRequest(1, [] { QVDPortal::DismissContentSyncNotice(); });
-  QVDPortal::BeginContentSync();
+  onListRequest(1, [this] { QVDPortal::DismissContentSyncNotice(portalClient()); });
+  QVDPortal::BeginContentSync(portalClient());
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization"}));
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "Hide"}));
@@ -244,21 +244,21 @@ TEST_F(ContentSyncTest, AWindowSentAwayStaysAwayForTheRestOfTheCycle) {
 
   // A new cycle shows it again; so does a workspace preparation, which starts one.
   mPortal->setRequestObserver({});
-  QVDPortal::DismissContentSyncNotice();
-  mPreferences->remove(QVDPortal::InitialContentSyncKey(mDemo.workspaceID));
+  QVDPortal::DismissContentSyncNotice(portalClient());
+  mPreferences->remove(QVDPortal::InitialContentSyncKey(portalClient(), mDemo.workspaceID));
   mNotice.calls.clear();
-  QVDPortal::BeginWorkspacePreparation(mDemo.workspaceID);
-  EXPECT_TRUE(QVDPortal::ContentSyncCycleActive());
+  QVDPortal::BeginWorkspacePreparation(portalClient(), mDemo.workspaceID);
+  EXPECT_TRUE(QVDPortal::ContentSyncCycleActive(portalClient()));
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginPreparation"}));
-  QVDPortal::CancelWorkspacePreparation();
-  EXPECT_FALSE(QVDPortal::ContentSyncCycleActive());
+  QVDPortal::CancelWorkspacePreparation(portalClient());
+  EXPECT_FALSE(QVDPortal::ContentSyncCycleActive(portalClient()));
   EXPECT_FALSE(mNotice.open);
 
   // Without a main window there is nothing to prepare over.
   MainGUI::setCurrent(nullptr);
   mNotice.calls.clear();
-  QVDPortal::BeginWorkspacePreparation(mDemo.workspaceID);
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginWorkspacePreparation(portalClient(), mDemo.workspaceID);
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(mNotice.calls, QStringList());
 }
@@ -266,24 +266,24 @@ TEST_F(ContentSyncTest, AWindowSentAwayStaysAwayForTheRestOfTheCycle) {
 TEST_F(ContentSyncTest, ARefreshAskedForDuringARunTakesOverBeforeTheRunsFollowUps) {
   passesOf(2);
   onListRequest(1, [this] { portalState().BeginBackgroundRefresh(); });
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   // The run's own end (record, "Data synchronized", closing the window) gave way to the refresh,
   // whose success started the next run of the same cycle.
   EXPECT_EQ(mStatuses,
             QStringList({"Synchronizing data...", "Checking for updates...", "Synchronizing data...", "Data synchronized"}));
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "BeginSynchronization", "FinishProgress", "Hide"}));
-  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient()));
 }
 
 TEST_F(ContentSyncTest, ASyncAskedForWhileTheSlotIsBusyRunsOnceItFrees) {
   markFirstSyncComplete();
   passesOf(2);
-  onListRequest(1, [] {
-    QVDPortal::BeginContentSync();
-    QVDPortal::BeginContentSync();
+  onListRequest(1, [this] {
+    QVDPortal::BeginContentSync(portalClient());
+    QVDPortal::BeginContentSync(portalClient());
   });
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(mStatuses,
             QStringList({"Synchronizing data...", "Data synchronized", "Synchronizing data...", "Data synchronized"}));
@@ -309,7 +309,7 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
     passesOf(4);
     onListRequest(3, [this, fault = c.fault] { mPortal->setFault(PortalStandIn::kWorkspaces, fault); });
     mStatuses.clear();
-    QVDPortal::BeginContentSync();
+    QVDPortal::BeginContentSync(portalClient());
     ASSERT_TRUE(syncFinishes());
     EXPECT_EQ(mStatuses.value(0), "Synchronizing data...");
     EXPECT_EQ(portalState().ContentSyncStatus(), c.status) << mStatuses.join(" / ").toStdString();
@@ -317,7 +317,7 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
     // The next trigger does the rest.
     mPortal->setRequestObserver({});
     mPortal->clearFaults();
-    QVDPortal::BeginContentSync();
+    QVDPortal::BeginContentSync(portalClient());
     ASSERT_TRUE(syncFinishes());
     EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
     EXPECT_EQ(mUnitsDone, 4);
@@ -329,12 +329,12 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
 TEST_F(ContentSyncTest, APrefetchWaitingBehindAFailedRunLeavesTheFailureInTheTitle) {
   markFirstSyncComplete();
   failingPass("The portal request failed.");
-  QVDPortal::Connection::state().managedVariantPrefetchPending = true;  // one with more to build
+  portalClient().state().managedVariantPrefetchPending = true;  // one with more to build
   mStatuses.clear();
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused") << mStatuses.join(" / ").toStdString();
-  EXPECT_FALSE(QVDPortal::ManagedVariantPrefetchPending());
+  EXPECT_FALSE(QVDPortal::ManagedVariantPrefetchPending(portalClient()));
 }
 
 // The prefetch that follows a run which went through with an item left out: the title still says
@@ -343,14 +343,14 @@ TEST_F(ContentSyncTest, APrefetchAfterARunWithAnItemLeftOutKeepsItInTheTitle) {
   markFirstSyncComplete();
   QStringList told;
   T7NApp::setMessageWindow([&](const QString&, const QString& message, const QString&, const QString&) { told << message; });
-  QVDPortal::setContentSyncPassForTests([](QString&) {
-    QVDPortal::LeaveOutOfContentSync("qc-job:1", "The QC job \u201CJob 1\u201D was not sent to the portal.");
+  QVDPortal::setContentSyncPassForTests(portalClient(), [this](QString&) {
+    QVDPortal::LeaveOutOfContentSync(portalClient(), "qc-job:1", "The QC job \u201CJob 1\u201D was not sent to the portal.");
     return true;
   });
-  QVDPortal::Connection::state().managedVariantPrefetchPending = true;  // one with more to build
+  portalClient().state().managedVariantPrefetchPending = true;  // one with more to build
   mStatuses.clear();
-  QVDPortal::BeginContentSync();
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::ManagedVariantPrefetchPending(); }, 15000));
+  QVDPortal::BeginContentSync(portalClient());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::ManagedVariantPrefetchPending(portalClient()); }, 15000));
   ASSERT_TRUE(syncFinishes());
   EXPECT_TRUE(mStatuses.contains("Synchronizing library conditions...")) << mStatuses.join(" / ").toStdString();
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized, 1 item left out") << mStatuses.join(" / ").toStdString();
@@ -381,7 +381,7 @@ TEST_F(ContentSyncTest, APortalThatStopsAnsweringIsToldInTheTitleAndTheSyncGoesO
     passesOf(2);
     c.stop();
     mStatuses.clear();
-    QVDPortal::BeginContentSync();
+    QVDPortal::BeginContentSync(portalClient());
     ASSERT_TRUE(QTest::qWaitFor([this] { return portalState().ContentSyncStatus() == "Working offline"; }, 10000));
     ASSERT_TRUE(syncFinishes());
     QTest::qWait(400);  // the probes find no answer either
@@ -431,7 +431,7 @@ TEST_F(ContentSyncTest, AnAccessTokenExpiringMidRunIsRenewedOnceAndTheRunGoesOn)
     if (request.path.contains("grant_type=refresh_token")) mPortal->store().expireAccessTokens();
     if (request.path.endsWith("/v1/workspaces") && ++*listed == 2) mClockSeconds += 3600;
   });
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
   EXPECT_EQ(mUnitsDone, 4);
@@ -451,11 +451,11 @@ TEST_F(ContentSyncTest, ARefusedRenewalTriesTheTokenAnotherCopyStoredThenPausesT
   mCredentials->write(kRefreshEntry, stored);
   mClockSeconds += 3600;
   mPortal->clearRequests();
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
   EXPECT_EQ(refreshRequests(), 2);  // the spent token, then the stored one
-  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
   EXPECT_NE(mCredentials->read(kRefreshEntry).value_or(stored), stored);
 
   // Refused with nothing newer stored: the job ends and asks for "Refresh access".
@@ -464,12 +464,12 @@ TEST_F(ContentSyncTest, ARefusedRenewalTriesTheTokenAnotherCopyStoredThenPausesT
   mPortal->setFault(PortalStandIn::kRefreshToken, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 400,
                                                                        R"({"error_code":"refresh_token_not_found"})"));
   mNotice.calls.clear();
-  mPreferences->remove(QVDPortal::InitialContentSyncKey(mDemo.workspaceID));
-  QVDPortal::BeginContentSync();
+  mPreferences->remove(QVDPortal::InitialContentSyncKey(portalClient(), mDemo.workspaceID));
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
   EXPECT_EQ(refreshRequests(), 1);
-  EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_FALSE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "Hide"}));
 }
 
@@ -479,7 +479,7 @@ TEST_F(ContentSyncTest, RenewalsAtOnceShareOneRequestAndItsOutcome) {
     std::atomic<int> renewed{0};
     const auto refresh = [&] {
       QString failure;
-      if (QVDPortal::Auth().Refresh(failure)) ++renewed;
+      if (QVDPortal::Auth(portalClient()).Refresh(failure)) ++renewed;
     };
     std::unique_ptr<QThread> first(QThread::create(refresh)), second(QThread::create(refresh));
     first->start();
@@ -492,7 +492,7 @@ TEST_F(ContentSyncTest, RenewalsAtOnceShareOneRequestAndItsOutcome) {
   mPortal->setFault(PortalStandIn::kRefreshToken, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 503, {}, 1));
   EXPECT_EQ(renewOnTwoThreads(), 0);
   EXPECT_EQ(refreshRequests(), 1);
-  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
 
   // The user-interface thread waits for a worker's renewal with its events flowing: the portal
   // here answers on this thread, so a blocked wait would see the request time out.
@@ -500,12 +500,12 @@ TEST_F(ContentSyncTest, RenewalsAtOnceShareOneRequestAndItsOutcome) {
   std::atomic<bool> workerRenewed{false};
   std::unique_ptr<QThread> worker(QThread::create([&] {
     QString failure;
-    workerRenewed = QVDPortal::Auth().Refresh(failure);
+    workerRenewed = QVDPortal::Auth(portalClient()).Refresh(failure);
   }));
   worker->start();
   QThread::msleep(300);
   QString message;
-  EXPECT_TRUE(QVDPortal::Auth().Refresh(message)) << message.toStdString();
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).Refresh(message)) << message.toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
   EXPECT_TRUE(workerRenewed);
   EXPECT_EQ(refreshRequests(), 1);
@@ -533,22 +533,22 @@ TEST_F(ContentSyncTest, TheHealthRoutesAnswerBelow500LetsTheRenewalGo) {
     mPortal->setFault(PortalStandIn::kHealth, c.fault);
     const int checksBefore = mPortal->healthChecks();
     QString message;
-    EXPECT_EQ(QVDPortal::Auth().Refresh(message), c.renewed) << message.toStdString();
+    EXPECT_EQ(QVDPortal::Auth(portalClient()).Refresh(message), c.renewed) << message.toStdString();
     EXPECT_GT(mPortal->healthChecks(), checksBefore);
     EXPECT_EQ(refreshRequests(), c.renewed ? 1 : 0);
-    EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+    EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
     mPortal->clearFaults();
   }
   // The saved sign-in a silent portal left alone still renews once it answers.
   QString message;
-  EXPECT_TRUE(QVDPortal::Auth().Refresh(message)) << message.toStdString();
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).Refresh(message)) << message.toStdString();
   EXPECT_EQ(refreshRequests(), 1);
 }
 
 TEST_F(ContentSyncTest, ARealRunBuildsTheSeededLibrariesAndLeavesNothingToEstimate) {
   startTrustedDownloads();
   mPortal->seedDemoLibraries(mDemo.workspaceID);
-  QVDPortal::setContentSyncPassForTests(nullptr);
+  QVDPortal::setContentSyncPassForTests(portalClient(), nullptr);
   portalState().BeginBackgroundRefresh();  // brings the seeded lists, then runs the sync
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
@@ -556,35 +556,35 @@ TEST_F(ContentSyncTest, ARealRunBuildsTheSeededLibrariesAndLeavesNothingToEstima
   const qsizetype run = mStatuses.indexOf("Synchronizing data...");
   EXPECT_GE(run, 0);
   EXPECT_GT(mStatuses.indexOf("Synchronizing library conditions..."), run);
-  EXPECT_GE(QVDPortal::ContentSyncCompletedUnits(), 3);
-  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_GE(QVDPortal::ContentSyncCompletedUnits(portalClient()), 3);
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient()));
   EXPECT_EQ(mNotice.calls.value(0), "Open");
   EXPECT_FALSE(mNotice.open);
 
   // Everything is on disk now: only the passes that find nothing are left, and a new run does no
   // unit and shows no window.
   qint64 units = -1, colours = -1, bytes = -1;
-  QVDPortal::EstimateContentSyncWork(units, colours, bytes);
+  QVDPortal::EstimateContentSyncWork(portalClient(), units, colours, bytes);
   EXPECT_EQ(QList<qint64>({units, colours, bytes}), QList<qint64>({2, 0, 0}));
   mNotice.calls.clear();
   mPortal->clearRequests();
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
-  EXPECT_EQ(QVDPortal::ContentSyncCompletedUnits(), 0);
+  EXPECT_EQ(QVDPortal::ContentSyncCompletedUnits(portalClient()), 0);
   EXPECT_EQ(mNotice.calls, QStringList());
 }
 
 TEST_F(ContentSyncTest, ARealRunCutShortGoesOnAtTheNextTriggerWithoutFetchingAgainWhatItBuilt) {
   startTrustedDownloads();
   mPortal->seedDemoLibraries(mDemo.workspaceID);
-  QVDPortal::setContentSyncPassForTests(nullptr);
+  QVDPortal::setContentSyncPassForTests(portalClient(), nullptr);
   // The workspace's own library fails; the catalogue libraries, built before it, stay built.
   mPortal->setFault(PortalStandIn::kColorLibraryColors, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 500));
   portalState().BeginBackgroundRefresh();
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused");
-  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete(portalClient()));
 
   mPortal->clearFaults();
   mPortal->clearRequests();
@@ -593,7 +593,7 @@ TEST_F(ContentSyncTest, ARealRunCutShortGoesOnAtTheNextTriggerWithoutFetchingAga
   portalState().setContentSyncStatusListener([&] {
     if (portalState().ContentSyncStatus() == "Data synchronized" && runRequests < 0) runRequests = mPortal->requests().size();
   });
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
   ASSERT_GT(runRequests, 0);
@@ -601,7 +601,7 @@ TEST_F(ContentSyncTest, ARealRunCutShortGoesOnAtTheNextTriggerWithoutFetchingAga
     EXPECT_FALSE(request.path.contains("/downloads/") || request.path.contains("/references"))
         << request.path.toStdString();
   }
-  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient()));
 }
 
 TEST_F(ContentSyncTest, ABacklogRestsAfterEachUnitAsLongAsTheUnitTook) {
@@ -612,16 +612,16 @@ TEST_F(ContentSyncTest, ABacklogRestsAfterEachUnitAsLongAsTheUnitTook) {
   clock.start();
   auto times = std::make_shared<QList<QPair<qint64, qint64>>>();  // each unit's start and end
   auto mutex = std::make_shared<QMutex>();
-  QVDPortal::setContentSyncPassForTests([=](QString&) {
+  QVDPortal::setContentSyncPassForTests(portalClient(), [=](QString&) {
     QMutexLocker lock(mutex.get());
     if (times->size() >= kUnits) return true;
     const qint64 start = clock.elapsed();
     QThread::msleep(kUnit);
     times->append({start, clock.elapsed()});
-    QVDPortal::Connection::state().contentSyncDidWork = true;
+    portalClient().state().contentSyncDidWork = true;
     return true;
   });
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(syncFinishes());
   QMutexLocker lock(mutex.get());
   ASSERT_EQ(times->size(), kUnits);
@@ -634,18 +634,18 @@ TEST_F(ContentSyncTest, ABacklogStartsNoUnitWhileAHistorySearchIsAtWork) {
   // Units that take no time, so that only the search holds the next one back.
   constexpr int kUnits = 3;
   auto started = std::make_shared<std::atomic<int>>(0);
-  QVDPortal::setContentSyncPassForTests([=](QString&) {
+  QVDPortal::setContentSyncPassForTests(portalClient(), [=](QString&) {
     if (*started >= kUnits) return true;
     ++*started;
-    QVDPortal::Connection::state().contentSyncDidWork = true;
+    portalClient().state().contentSyncDidWork = true;
     return true;
   });
   portalState().setHistorySearchInProgress(true);
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(QTest::qWaitFor([&] { return *started >= 1; }, 5000));
   QTest::qWait(400);
   EXPECT_EQ(*started, 1) << "a unit started beside the search";
-  EXPECT_TRUE(QVDPortal::GeneralWorker());
+  EXPECT_TRUE(QVDPortal::GeneralWorker(portalClient()));
 
   portalState().setHistorySearchInProgress(false);
   ASSERT_TRUE(syncFinishes());

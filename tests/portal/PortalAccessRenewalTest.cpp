@@ -15,6 +15,7 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
 #include "storage/StorageSettings.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -25,6 +26,10 @@ const QString kExpired = "Your saved sign-in has expired. Please enter your pass
 
 class PortalAccessRenewalTest : public PortalTest {
 protected:
+  // The filter values' session of the fixture's portal state.
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues.of(portalState()); }
+  HeldHistoryValues mHistoryValues;
+
   void SetUp() override {
     PortalTest::SetUp();
     auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
@@ -75,8 +80,7 @@ protected:
     mSearchEnds.clear();
     // Two of the demo jobs: the page, then their two full records.
     const QDateTime november(QDate(2026, 11, 1), QTime(0, 0), QTimeZone::utc());
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(
-        portalState(),
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(),
         {{.name = "carton", .dates = T7NApp::DateConstraint::After(november)}, portalState().HistoryWorkspaceID()},
         [this](bool success, const QString& text, const T7NApp::PortalPage& page) {
           mSearchEnds << qMakePair(success, text);
@@ -86,8 +90,8 @@ protected:
   bool workersFinish() {
     return QTest::qWaitFor(
         [this] {
-          return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() &&
-                 !QVDPortal::ContentSyncPending() && !portalState().HistorySearchInProgress();
+          return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()) &&
+                 !QVDPortal::ContentSyncPending(portalClient()) && !portalState().HistorySearchInProgress();
         },
         20000);
   }
@@ -104,19 +108,19 @@ protected:
 TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSyncIsRenewedOnceAndTheRunBuildsEverything) {
   mPortal->clearRequests();
   expireTokensAt("/references");  // the catalogue library read as reference pages
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(workersFinish());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
   EXPECT_TRUE(nothingShownAsFailed()) << mStatuses.join(" / ").toStdString();
   EXPECT_EQ(renewals(), 1);
   ASSERT_EQ(refusedRequests().size(), 1);
   EXPECT_TRUE(refusedRequests().first().contains("/references"));
-  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
-  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient()));
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
 
   // Everything came down despite the refusal: nothing is left for the next run.
   qint64 units = -1, colours = -1, bytes = -1;
-  QVDPortal::EstimateContentSyncWork(units, colours, bytes);
+  QVDPortal::EstimateContentSyncWork(portalClient(), units, colours, bytes);
   EXPECT_EQ(colours, 0);
   EXPECT_EQ(bytes, 0);
 }
@@ -137,7 +141,7 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSearchIsRenewedOnceAndThePagePub
 TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryValueCollected) {
   mPortal->clearRequests();
   expireTokensAt("/qc-jobs/");  // the first full record after the page of 500
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 20000));
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
   EXPECT_EQ(renewals(), 1);
@@ -146,20 +150,20 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryV
   const auto values = portalState().CloudHistorySuggestionData();
   ASSERT_TRUE(values);
   EXPECT_EQ(values->value("records").toArray().size(), 4) << "the demo's jobs, each once";
-  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
 }
 
 TEST_F(PortalAccessRenewalTest, WorkersRefusedAtOnceShareOneRenewal) {
   mPortal->expireAccessTokens();
   mPortal->clearRequests();
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   startSearch();
   ASSERT_TRUE(workersFinish());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
   ASSERT_EQ(mSearchEnds.size(), 1);
   EXPECT_EQ(mSearchEnds.first(), qMakePair(true, QString()));
   EXPECT_EQ(renewals(), 1) << "a refresh token is good once: a second renewal would end the sign-in";
-  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
 }
 
 TEST_F(PortalAccessRenewalTest, ATokenRefusedAgainAfterItsRenewalIsTheRequestsFailure) {
@@ -172,7 +176,7 @@ TEST_F(PortalAccessRenewalTest, ATokenRefusedAgainAfterItsRenewalIsTheRequestsFa
   EXPECT_EQ(mSearchEnds.first(), qMakePair(false, QString("The access token is missing or has expired.")));
   EXPECT_EQ(renewals(), 1);
   EXPECT_EQ(mPortal->requests().size(), 3) << "the page, the renewal, the page once more";
-  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
 }
 
 TEST_F(PortalAccessRenewalTest, ARefusedRenewalEndsTheSignInWithItsMessage) {
@@ -183,19 +187,19 @@ TEST_F(PortalAccessRenewalTest, ARefusedRenewalEndsTheSignInWithItsMessage) {
   ASSERT_TRUE(workersFinish());
   ASSERT_EQ(mSearchEnds.size(), 1);
   EXPECT_EQ(mSearchEnds.first(), qMakePair(false, kExpired));
-  EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
-  EXPECT_EQ(QVDPortal::Auth().RememberedEmail(), PortalStandIn::kDemoEmail);
+  EXPECT_FALSE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
+  EXPECT_EQ(QVDPortal::Auth(portalClient()).RememberedEmail(), PortalStandIn::kDemoEmail);
 }
 
 TEST_F(PortalAccessRenewalTest, ARenewalRefusedMidSyncPausesItUntilAccessIsRefreshed) {
   mPortal->setFault(PortalStandIn::kRefreshToken,
                     Fault(Fault::Kind::Status, 400, R"({"error_code":"refresh_token_not_found"})"));
   expireTokensAt("/references");
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   ASSERT_TRUE(workersFinish());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
-  EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
-  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_FALSE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete(portalClient()));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
 #include "support/PortalFixture.h"
@@ -65,9 +65,9 @@ protected:
   }
 
   bool unit(QString& message) {
-    QVDAPIClient client = QVDPortal::CreateAPIClient();
-    QVDPortal::Connection::state().contentSyncDidWork = false;
-    return QVDPortal::SyncNextWorkspaceColorBar(client, message);
+    QVDAPIClient client = QVDPortal::CreateAPIClient(portalClient());
+    portalClient().state().contentSyncDidWork = false;
+    return QVDPortal::SyncNextWorkspaceColorBar(portalClient(), client, message);
   }
   // Units until one does no work; the last one's message.
   QString settle(int* units = nullptr) {
@@ -82,8 +82,8 @@ protected:
     QVDPortal::CaptureLocalColorBarsForSync(portalColorBars());
     QString message;
     for (int i = 0; i < 1000; ++i) {
-      const bool ok = QVDPortal::SyncNextManagedArtifact(portalState(), message);
-      if (!ok || !QVDPortal::ContentSyncPassDidWork()) break;
+      const bool ok = QVDPortal::SyncNextManagedArtifact(portalClient(), message);
+      if (!ok || !QVDPortal::ContentSyncPassDidWork(portalClient())) break;
     }
     return message;
   }
@@ -327,7 +327,7 @@ TEST_F(PortalColorBarSyncTest, ARevisionBumpedBetweenPageAndRecordUpdatesTheEntr
   EXPECT_EQ(manifestEntries()[0].toObject()["revision"].toInt(), 2);
   EXPECT_EQ(cached("web_1")["revision"].toInt(), 2);
   EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady());
-  QVDPortal::ReconcileWorkspaceColorBars(portalColorBars(), mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Moving"});
 }
 
@@ -428,7 +428,7 @@ TEST_F(PortalColorBarSyncTest, NamesAndIdsAtTheirLimitsGoUpAndOneMoreCharacterIs
   for (const auto& c : cases) listLocal(localBar(c.id, c.name));
   // The bad ones are left out so the others still go up, and the run ends well.
   EXPECT_EQ(runPasses(), "");
-  const QStringList told = QVDPortal::Connection::state().untold;
+  const QStringList told = portalClient().state().untold;
   ASSERT_EQ(told.size(), 2);
   EXPECT_EQ(told[0], "The color bar \u201CLong id\u201D was not sent to the portal. " + kInvalidLocal +
                          " It stays usable here. To share it, save a copy under a shorter name and remove this one.");
@@ -526,10 +526,10 @@ TEST_F(PortalColorBarSyncTest, ReconcilingListsCurrentPortalBarsOnceSortedBeside
   MainGUI::setCurrent(&window);
   MainGUI::setActions({.ping = [&] { ++pings; }});
   const auto keptByAPanel = [&] {
-    QVDPortal::ReconcileWorkspaceColorBars(portalColorBars(), mDemo.workspaceID);
+    QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
     return portalColorBars().colorBars.value(0);
   }();
-  QVDPortal::ReconcileWorkspaceColorBars(portalColorBars(), mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   MainGUI::setCurrent(nullptr);
   MainGUI::setActions({});
 
@@ -553,7 +553,7 @@ TEST_F(PortalColorBarSyncTest, ReconcilingSkipsRecordsNotYetCurrentAndBlankOrMis
   addPortalBar("Cached");
   ASSERT_EQ(settle(), "");
   const QString id = manifestEntries()[0].toObject()["color_bar_id"].toString();
-  QVDPortal::ReconcileWorkspaceColorBars(portalColorBars(), "   ");
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), "   ");
   EXPECT_TRUE(listedNames().isEmpty());
 
   // The portal moved on and the new page is held, but its record is not cached yet.
@@ -561,14 +561,14 @@ TEST_F(PortalColorBarSyncTest, ReconcilingSkipsRecordsNotYetCurrentAndBlankOrMis
   QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
   QString message;
   ASSERT_TRUE(unit(message));
-  QVDPortal::ReconcileWorkspaceColorBars(portalColorBars(), mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_TRUE(listedNames().isEmpty());
   EXPECT_EQ(settle(), "");
-  QVDPortal::ReconcileWorkspaceColorBars(portalColorBars(), mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Cached"});
 
   QVDPortal::ClearWorkspaceColorBarManifest();
-  QVDPortal::ReconcileWorkspaceColorBars(portalColorBars(), mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Cached"}) << "no manifest: the list stays as it was";
 }
 
@@ -587,20 +587,20 @@ TEST_F(PortalColorBarSyncTest, AnImportedBarIsConfirmedAndTheManifestStartsAgain
   ASSERT_EQ(settle(), "");
   auto bar = localBar("old-version-bar", "Migrated");
   QString message;
-  const auto record = QVDPortal::ImportWorkspaceColorBar(mDemo.workspaceID, bar.get(), message);
+  const auto record = QVDPortal::ImportWorkspaceColorBar(portalClient(), mDemo.workspaceID, bar.get(), message);
   ASSERT_TRUE(record) << message.toStdString();
   EXPECT_EQ(record->value("source_id").toString(), "old-version-bar");
   EXPECT_FALSE(QVDPortal::ColorBars::heldManifest()->complete);
 
-  EXPECT_FALSE(QVDPortal::ImportWorkspaceColorBar(" ", bar.get(), message));
+  EXPECT_FALSE(QVDPortal::ImportWorkspaceColorBar(portalClient(), " ", bar.get(), message));
   EXPECT_EQ(message, "The color bar import is incomplete.");
   mPortal->setFault(PortalStandIn::kColorBarsPost, Fault(Fault::Kind::OtherWorkspace, 0, {}, 1));
-  EXPECT_FALSE(QVDPortal::ImportWorkspaceColorBar(mDemo.workspaceID, bar.get(), message));
+  EXPECT_FALSE(QVDPortal::ImportWorkspaceColorBar(portalClient(), mDemo.workspaceID, bar.get(), message));
   EXPECT_EQ(message, "The portal returned the migrated color bar for a different workspace.");
   const QJsonObject unconfirmed{{"workspace_id", mDemo.workspaceID}, {"color_bar", QJsonObject{{"revision", 1}}}};
   mPortal->setFault(PortalStandIn::kColorBarsPost,
                     Fault(Fault::Kind::Status, 200, QJsonDocument(unconfirmed).toJson(), 1));
-  EXPECT_FALSE(QVDPortal::ImportWorkspaceColorBar(mDemo.workspaceID, bar.get(), message));
+  EXPECT_FALSE(QVDPortal::ImportWorkspaceColorBar(portalClient(), mDemo.workspaceID, bar.get(), message));
   EXPECT_EQ(message, "The portal did not confirm the migrated color bar.");
   EXPECT_EQ(mPortal->store().colorBars(mDemo.workspaceID).size(), 1);
 }

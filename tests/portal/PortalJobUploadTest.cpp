@@ -28,6 +28,7 @@
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalJobsFixture.h"
 #include "support/SpotColorBar.h"
 #include "support/TextPrinting.h"
@@ -121,6 +122,10 @@ private:
 
 class PortalJobUploadTest : public PortalJobsTest {
 protected:
+  // The filter values' session of the fixture's portal state.
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues.of(portalState()); }
+  HeldHistoryValues mHistoryValues;
+
   // In place of the history browser: keeps the page the search returns.
   QVDPortal::HistorySearchEnd keepPage() {
     return [this](bool success, const QString&, const T7NApp::PortalPage& page) {
@@ -194,9 +199,9 @@ protected:
   // The cloud history values collected afresh, none taken over from an earlier collection.
   // The cloud values collected afresh, with none held or kept to take over.
   QJsonArray collectValues() {
-    QVDPortal::ClearHistorySuggestions();
+    QVDPortal::ClearHistorySuggestions(portalState());
     forgetKeptHistoryValues();
-    if (!QVDPortal::BeginHistorySuggestions(portalState(), true) ||
+    if (!QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true) ||
         !QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000))
       return {};
     const auto data = portalState().CloudHistorySuggestionData();
@@ -215,14 +220,14 @@ protected:
   // The job's record read back from the portal and cached, as an earlier version's upload left it.
   void cacheAsAnEarlierVersionDid(const PatchSetPtr& job) {
     QString message;
-    const auto answer = QVDPortal::CreateAPIClient().Get(
+    const auto answer = QVDPortal::CreateAPIClient(portalClient()).Get(
         "/v1/workspaces/" + mDemo.workspaceID + "/qc-jobs/" + notesOf(job).portalJobID, message);
     ASSERT_TRUE(answer) << message.toStdString();
     ASSERT_TRUE(portalState().Cache()->SaveJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID,
                                                   answer->value("record")));
   }
   void search() {
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   }
   void deleteCachedRecords() {
@@ -306,17 +311,17 @@ TEST_F(PortalJobUploadTest, ASaveStartsTheSyncOnceAndWorkingOfflineOnlySaysSo) {
   const qint64 requests = portalState().ContentSyncRequestCount();
   ASSERT_TRUE(jobStore().saveMeasuredJob(measuredJob(0xB0, "Saved while held back")));
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 1);
-  EXPECT_FALSE(QVDPortal::GeneralWorker()) << "a sync held back starts no run";
+  EXPECT_FALSE(QVDPortal::GeneralWorker(portalClient())) << "a sync held back starts no run";
 
-  QVDPortal::HoldContentSyncBack(false);
+  QVDPortal::HoldContentSyncBack(portalClient(), false);
   ASSERT_TRUE(jobStore().saveMeasuredJob(measuredJob(0xB1, "Saved online")));
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 2);
-  EXPECT_TRUE(QVDPortal::GeneralWorker()) << "the save started a run";
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 60000));
+  EXPECT_TRUE(QVDPortal::GeneralWorker(portalClient())) << "the save started a run";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 60000));
 
   portalState().setUsingOfflineCache(true);
   ASSERT_TRUE(jobStore().saveMeasuredJob(measuredJob(0xB2, "Saved offline")));
-  EXPECT_FALSE(QVDPortal::GeneralWorker());
+  EXPECT_FALSE(QVDPortal::GeneralWorker(portalClient()));
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 2);
   EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline");
 }
@@ -332,7 +337,7 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
   // counts it, the local pages do not.
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   ASSERT_EQ(portalState().RemoteHistoryJobs(mPage).size(), 1);
   EXPECT_NE(portalState().RemoteHistoryJobs(mPage).first()->Name, "Counted once");
@@ -357,7 +362,7 @@ TEST_F(PortalJobUploadTest, AnUploadedJobIsListedWithoutItsRecordFetchedOrRead) 
   QDirIterator files(portalState().Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) ASSERT_TRUE(QFile::remove(files.next()));
   mPortal->clearRequests();
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   QStringList fetched;
   for (const auto& request : mPortal->requests())
@@ -459,7 +464,7 @@ TEST_F(PortalJobUploadTest, AnOlderHomeWithOnlyCachedCopiesUploadsNothingTwiceAn
 TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   for (int n = 0; n < 16; ++n) store(measuredJob(0xB0 + n, QString("Held %1").arg(n, 2, 10, QChar('0'))));
   const auto search = [this] {
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID()}, keepPage()));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), {{}, portalState().HistoryWorkspaceID()}, keepPage()));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   };
   const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
@@ -493,7 +498,7 @@ TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
     if (shownMeanwhile || request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
     shownMeanwhile = -1;
     // A page of one, the newest of the demo's jobs: the uploaded jobs are older and not on it.
-    if (!QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()) ||
+    if (!QVDPortal::BeginHistorySearch(portalClient(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()) ||
         !QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000))
       return;
     shownMeanwhile = pageTotal() + T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage);
@@ -514,7 +519,7 @@ TEST_F(PortalJobUploadTest, AJobThePortalHeldAlreadyIsCountedOnceAfterItIsPosted
   const qint64 everyJob = qint64(mPortal->store().qcJobs(mDemo.workspaceID).size());
   forgetUploadNotes();
   // A page of one, the newest of the demo's jobs: the uploaded jobs are older and not on it.
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   mPortal->clearRequests();
   ASSERT_EQ(runSync().message, "");
@@ -583,9 +588,9 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
                            .measuredAt = QDateTime::currentDateTimeUtc().addSecs(-7200), .patches = {"Black"}});
     });
     // No values to take over, held or kept: the newest job's record is fetched.
-    QVDPortal::ClearHistorySuggestions();
+    QVDPortal::ClearHistorySuggestions(portalState());
     forgetKeptHistoryValues();
-    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 120000));
     mPortal->setRequestObserver({});
     ASSERT_TRUE(uploaded);
@@ -662,8 +667,8 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
     const QJsonArray kept = collectValues();
     ASSERT_FALSE(kept.isEmpty());
     c.changeSince();
-    QVDPortal::ClearHistorySuggestions();  // what a new start holds
-    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
+    QVDPortal::ClearHistorySuggestions(portalState());  // what a new start holds
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000));
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
     const auto data = portalState().CloudHistorySuggestionData();
@@ -740,13 +745,13 @@ TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsLeftOutWithItsMessageAndTheOth
     good->stamp = good->stamp.addSecs(number);
     store(good);
     const qsizetype before = portalCaptures().size();
-    QVDPortal::Connection::state().untold.clear();
+    portalClient().state().untold.clear();
     const Run run = runSync();
     EXPECT_EQ(run.message, "");
     EXPECT_EQ(run.units, 1);
     EXPECT_EQ(portalCaptures().size(), before + 1) << "the job after it still went up";
     EXPECT_TRUE(notesOf(good).uploaded);
-    const QStringList told = QVDPortal::Connection::state().untold;
+    const QStringList told = portalClient().state().untold;
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains(c.message)) << told[0].toStdString();
     EXPECT_EQ(runSync().units, 0) << "the bad job stays out";
@@ -782,10 +787,10 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
     mPortal->setFault(PortalStandIn::kColorBarsPost, refusal);
     mPortal->setFault(PortalStandIn::kQcJobsPost, refusal);
   });
-  QVDPortal::HoldContentSyncBack(false);
-  const auto run = [] {
-    QVDPortal::BeginContentSync();
-    return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 120000);
+  QVDPortal::HoldContentSyncBack(portalClient(), false);
+  const auto run = [this] {
+    QVDPortal::BeginContentSync(portalClient());
+    return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 120000);
   };
   ASSERT_TRUE(run());
   EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized, 3 items left out");
@@ -798,7 +803,7 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   QStringList listed;
   for (const auto& bar : portalColorBars().colorBars) listed << bar->Name;
   EXPECT_EQ(listed, QStringList({"Web bar"})) << "the run's end brought the portal's bars into the list";
-  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient()));
   ASSERT_EQ(told.size(), 3) << "a box per item";
   for (const QString& part :
        {QString("The color bar \u201CBar 4\u201D was not sent to the portal. The local color bar row count is not "
@@ -874,9 +879,9 @@ TEST_F(PortalJobUploadTest, OnlyTheSignedInCreatorsJobsGoUpAndOnlyToItsWorkspace
   portalState().setUsingOfflineCache(true);
   store(measuredJob(0xC4, "Offline"));
   QString message;
-  QVDAPIClient client = QVDPortal::CreateAPIClient();
+  QVDAPIClient client = QVDPortal::CreateAPIClient(portalClient());
   mPortal->clearRequests();
-  EXPECT_FALSE(QVDPortal::SyncNextPortalJob(portalState(), client, message));
+  EXPECT_FALSE(QVDPortal::SyncNextPortalJob(portalClient(), client, message));
   EXPECT_EQ(message, "");
   EXPECT_TRUE(mPortal->requests().isEmpty()) << "nothing is sent while offline";
 }
@@ -906,7 +911,7 @@ TEST_F(PortalJobUploadTest, TwentyJobsSavedWhileThePortalFailsAllArriveOnceAfter
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   ASSERT_TRUE(refreshFinishes());
-  QVDPortal::HoldContentSyncBack(true);
+  QVDPortal::HoldContentSyncBack(portalClient(), true);
   mPortal->clearRequests();
   const Run run = runSync();
   EXPECT_EQ(run.message, "");
@@ -992,11 +997,11 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
   ASSERT_EQ(peer.readLine().trimmed(), "ready") << peer.readAllStandardError().toStdString();
   mPortal->clearRequests();
   peer.write("go\n");
-  QVDPortal::HoldContentSyncBack(false);
-  QVDPortal::BeginContentSync();
+  QVDPortal::HoldContentSyncBack(portalClient(), false);
+  QVDPortal::BeginContentSync(portalClient());
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return peer.state() == QProcess::NotRunning && !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending();
+        return peer.state() == QProcess::NotRunning && !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient());
       },
       120000));
   EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
@@ -1014,21 +1019,21 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
 }
 
 TEST_F(PortalJobUploadTest, AResetStartsAnEmptyManifestAndMarksTheHistoryChangedOnlyForAnotherWorkspace) {
-  QVDPortal::ClearPortalJobManifest();
-  QVDPortal::ResetPortalJobManifest(" " + mDemo.workspaceID + " ");
+  QVDPortal::ClearPortalJobManifest(portalClient());
+  QVDPortal::ResetPortalJobManifest(portalClient(), " " + mDemo.workspaceID + " ");
   EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "no manifest was held";
   const QJsonObject fresh{{"workspace_id", mDemo.workspaceID}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}};
   EXPECT_EQ(portalState().PortalJobManifest(), fresh);
   EXPECT_FALSE(portalState().PortalJobManifestComplete());
 
-  QVDPortal::ResetPortalJobManifest(mDemo.workspaceID.toUpper() + "  ");
+  QVDPortal::ResetPortalJobManifest(portalClient(), mDemo.workspaceID.toUpper() + "  ");
   EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "the same workspace in other letters";
-  QVDPortal::ResetPortalJobManifest("ws-other");
+  QVDPortal::ResetPortalJobManifest(portalClient(), "ws-other");
   EXPECT_TRUE(QVDPortal::TakePortalHistoryChanged());
   EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "taken";
-  QVDPortal::ResetPortalJobManifest(mDemo.workspaceID);
+  QVDPortal::ResetPortalJobManifest(portalClient(), mDemo.workspaceID);
   EXPECT_TRUE(QVDPortal::PortalHistoryChanged());
-  QVDPortal::ClearPortalJobManifest();
+  QVDPortal::ClearPortalJobManifest(portalClient());
   EXPECT_FALSE(QVDPortal::PortalHistoryChanged());
   EXPECT_FALSE(portalState().PortalJobManifest());
 }
@@ -1073,7 +1078,7 @@ TEST_F(PortalJobUploadTest, AnOfflineStartRestoresTheCachedManifestOnlyWhenItIsC
     QJsonObject manifest = sound;
     if (c.spoil) c.spoil(manifest);
     ASSERT_TRUE(cache->SaveJobRecordManifest(PortalStandIn::kDemoEmail, mDemo.workspaceID, manifest));
-    QVDPortal::RestorePortalJobManifest();
+    QVDPortal::RestorePortalJobManifest(portalClient());
     EXPECT_EQ(portalState().PortalJobManifestComplete(), c.restored);
     EXPECT_EQ(portalState().PortalJobManifest(), c.restored ? std::optional(manifest) : std::nullopt);
   }
@@ -1086,7 +1091,7 @@ TEST_F(PortalJobUploadTest, AnOfflineStartRestoresTheCachedManifestOnlyWhenItIsC
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
   damaged.write("not a manifest");
   damaged.close();
-  QVDPortal::RestorePortalJobManifest();
+  QVDPortal::RestorePortalJobManifest(portalClient());
   EXPECT_FALSE(portalState().PortalJobManifest());
   EXPECT_FALSE(portalState().PortalJobManifestComplete());
 }

@@ -90,8 +90,8 @@ protected:
 
   // One step of a catalogue library's condition, with a client of the signed-in session.
   bool step(const QVDLibrary& library, const QString& condition, QString& message) {
-    QVDAPIClient client = QVDPortal::CreateAPIClient();
-    return QVDPortal::SyncManagedLibraryCondition(client, library, condition, message);
+    QVDAPIClient client = QVDPortal::CreateAPIClient(portalClient());
+    return QVDPortal::SyncManagedLibraryCondition(portalClient(), client, library, condition, message);
   }
 
   QString generatedFile(const QVDLibrary& library, const QString& condition) const {
@@ -109,7 +109,7 @@ TEST_F(PortalLibrarySyncTest, AnArtifactIsDownloadedThenCopiedIntoALibraryOfOurO
   signInWith({managed("CAT-1", 3, {servedArtifact("Inks M0.vexo", vexoBytes(3))})});
   const auto catalogue = library();
   QString message;
-  auto& flags = QVDPortal::Connection::state();
+  auto& flags = portalClient().state();
   flags.contentSyncDidWork = false;
   flags.reconciliationRequired = false;
 
@@ -281,7 +281,7 @@ TEST_F(PortalLibrarySyncTest, ReconcilingRegistersTheWorkspacesConditionAndRelea
   signInWith({managed("CAT-1", 2, {servedArtifact("M0.vexo", bytes), servedArtifact("M1.vexo", bytes, "M1")}, {"M0", "M1"})});
   const auto catalogue = library();
   QString message;
-  while (QVDPortal::SyncNextManagedVariant(message) && QVDPortal::Connection::state().contentSyncDidWork) {
+  while (QVDPortal::SyncNextManagedVariant(portalClient(), message) && portalClient().state().contentSyncDidWork) {
   }
   ASSERT_TRUE(message.isEmpty()) << message.toStdString();
   EXPECT_FALSE(QFile::exists(generatedFile(*catalogue, "M0")));  // the prefetch leaves the workspace's own
@@ -290,24 +290,24 @@ TEST_F(PortalLibrarySyncTest, ReconcilingRegistersTheWorkspacesConditionAndRelea
   }
   ASSERT_TRUE(message.isEmpty()) << message.toStdString();
 
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   EXPECT_TRUE(SpotColorLibrary::SameFile(SpotColorLibrary::RegisteredPortalLibraryFile("CAT-1"), generatedFile(*catalogue, "M0")));
   EXPECT_EQ(SpotColorLibrary::OEMLIbraries().size(), 1);
 
   setCondition(T7NCM::MeasurementModes::M1);
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   EXPECT_TRUE(SpotColorLibrary::SameFile(SpotColorLibrary::RegisteredPortalLibraryFile("CAT-1"), generatedFile(*catalogue, "M1")));
   EXPECT_EQ(SpotColorLibrary::OEMLIbraries().size(), 1);
 
   // A condition not yet built: the file of another condition does not stand in for it.
   setCondition(T7NCM::MeasurementModes::M2);
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   EXPECT_TRUE(SpotColorLibrary::RegisteredPortalLibraries().isEmpty());
 
   setCondition(T7NCM::MeasurementModes::M0);
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   EXPECT_EQ(SpotColorLibrary::RegisteredPortalLibraries().size(), 1);
-  QVDPortal::SignOut();
+  QVDPortal::SignOut(portalClient());
   EXPECT_TRUE(SpotColorLibrary::RegisteredPortalLibraries().isEmpty());
   EXPECT_TRUE(QVDPortal::ManagedLibraries().isEmpty());
   EXPECT_TRUE(QFile::exists(generatedFile(*catalogue, "M0")));  // deregistered, not deleted
@@ -319,7 +319,7 @@ TEST_F(PortalLibrarySyncTest, ARegisteredFileAtTheBuildsPlaceIsNotRebuiltUnderTh
   QString message;
   while (step(*catalogue, "M0", message)) {
   }
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   const QString generated = generatedFile(*catalogue, "M0");
   const QString revision = QVDPortal::ManagedLibraryRevision(*catalogue, QVDPortal::PreferredManagedArtifact(*catalogue, "M0"), "M0");
   const QString markers = QFileInfo(QFileInfo(generated).absolutePath()).absolutePath();
@@ -349,7 +349,7 @@ TEST_F(PortalLibrarySyncTest, AListShowingACatalogueLibraryMovesToItsNewFileAndL
   QString message;
   while (step(*library(), "M0", message)) {
   }
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   const QString first = generatedFile(*library(), "M0");
   SpotLibraryListBox list;
   list.resize(285, 514);
@@ -364,11 +364,11 @@ TEST_F(PortalLibrarySyncTest, AListShowingACatalogueLibraryMovesToItsNewFileAndL
 
   mPortal->store().setLibraries(mDemo.workspaceID, "libraries",
                                 {managed("CAT-1", 3, {servedArtifact("Second.vexo", vexoBytes(3, "second"))})});
-  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   while (step(*library(), "M0", message)) {
   }
   ASSERT_TRUE(message.isEmpty()) << message.toStdString();
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   const QString second = generatedFile(*library(), "M0");
   ASSERT_TRUE(list.CurrentLibrary);
   EXPECT_TRUE(SpotColorLibrary::SameFile(list.CurrentLibrary->file(), second));
@@ -376,7 +376,7 @@ TEST_F(PortalLibrarySyncTest, AListShowingACatalogueLibraryMovesToItsNewFileAndL
   EXPECT_EQ(SpotColorLibrary::RegisteredPortalLibraries().size(), 1);
   EXPECT_FALSE(QFile::exists(first)) << "the superseded revision's file goes once the list has moved";
 
-  QVDPortal::SignOut();
+  QVDPortal::SignOut(portalClient());
   EXPECT_FALSE(list.CurrentLibrary);
 }
 
@@ -398,12 +398,12 @@ protected:
   }
 
   bool step(QString& message) {
-    QVDAPIClient client = QVDPortal::CreateAPIClient();
-    return QVDPortal::SyncNextWorkspaceLibrary(client, message);
+    QVDAPIClient client = QVDPortal::CreateAPIClient(portalClient());
+    return QVDPortal::SyncNextWorkspaceLibrary(portalClient(), client, message);
   }
 
   QString brandFile(const QString& id) const {
-    for (const QJsonValue& element : QVDPortal::WorkspaceColorLibrariesResponse()->value("libraries").toArray()) {
+    for (const QJsonValue& element : QVDPortal::WorkspaceColorLibrariesResponse(portalClient())->value("libraries").toArray()) {
       const QJsonObject library = element.toObject();
       if (library.value("library_id").toString() != id) continue;
       return mPortalState->Cache()->ManagedLibraryGeneratedFile(
@@ -441,14 +441,14 @@ TEST_F(WorkspaceLibrarySyncTest, ItsColoursAreReadThenItsFileBuiltAndRegistered)
     EXPECT_EQ(built.PortalDisplayName, "Brand");
     built.disconnect();
   }
-  QVDPortal::ReconcilePortalLibraries();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   EXPECT_TRUE(SpotColorLibrary::SameFile(SpotColorLibrary::RegisteredPortalLibraryFile(id), file));
   EXPECT_EQ(SpotColorLibrary::UserLibraries().size(), 1);
 
   // The account's right follows the workspace without a new file.
   setLibraryRight(false);
-  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
-  QVDPortal::ReconcilePortalLibraries();
+  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   {
     SpotColorLibrary registered(SpotColorLibrary::RegisteredPortalLibraryFile(id), true);
     EXPECT_FALSE(registered.PortalCanModify);
@@ -457,8 +457,8 @@ TEST_F(WorkspaceLibrarySyncTest, ItsColoursAreReadThenItsFileBuiltAndRegistered)
 
   // Deleted on the portal: out of the lists, its file left on disk.
   ASSERT_TRUE(mPortal->store().deleteColorLibrary(mDemo.workspaceID, id));
-  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
-  QVDPortal::ReconcilePortalLibraries();
+  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
+  QVDPortal::ReconcilePortalLibraries(portalClient());
   EXPECT_TRUE(SpotColorLibrary::RegisteredPortalLibraries().isEmpty());
   EXPECT_TRUE(QFile::exists(file));
 }
@@ -473,13 +473,13 @@ TEST_F(WorkspaceLibrarySyncTest, AFailedReadIsReadAgainAndAPortalWithoutEndIsCut
   mPortal->clearFaults();
 
   // The portal lists one colour but its pages go on: what one colour needs, plus one page.
-  QJsonArray listed = QVDPortal::WorkspaceColorLibrariesResponse()->value("libraries").toArray();
+  QJsonArray listed = QVDPortal::WorkspaceColorLibrariesResponse(portalClient())->value("libraries").toArray();
   QJsonObject brand = listed[0].toObject();
   brand["color_count"] = 1;
   listed[0] = brand;
   listed.append(brand);  // and lists it twice
   mPortal->store().setLibraries(mDemo.workspaceID, "color-libraries", listed);
-  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   mPortal->clearRequests();
   ASSERT_TRUE(step(message)) << message.toStdString();
   EXPECT_EQ(colourPages().size(), 2);
@@ -493,7 +493,7 @@ TEST_F(WorkspaceLibrarySyncTest, AFailedReadIsReadAgainAndAPortalWithoutEndIsCut
 TEST_F(PortalLibrarySyncTest, TheVariantPrefetchNeedsTheCache) {
   portalState().setCache(nullptr);
   QString message;
-  EXPECT_FALSE(QVDPortal::SyncNextManagedVariant(message));
+  EXPECT_FALSE(QVDPortal::SyncNextManagedVariant(portalClient(), message));
   EXPECT_EQ(message, "The portal content cache is unavailable.");
 }
 

@@ -55,8 +55,8 @@ TEST_F(ManagedLibraryBoundsTest, AListBeyondTheSettingIsRefusedAndTheRestOfTheCo
   };
   QStringList before;
   int colourLibraries = 0;
-  ASSERT_TRUE(QVDPortal::WorkspaceColorLibrariesResponse());
-  const qsizetype signedIn = QVDPortal::WorkspaceColorLibrariesResponse()->value("libraries").toArray().size();
+  ASSERT_TRUE(QVDPortal::WorkspaceColorLibrariesResponse(portalClient()));
+  const qsizetype signedIn = QVDPortal::WorkspaceColorLibrariesResponse(portalClient())->value("libraries").toArray().size();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     limitTo(c.limit > 0 ? c.limit : limit);
@@ -65,14 +65,14 @@ TEST_F(ManagedLibraryBoundsTest, AListBeyondTheSettingIsRefusedAndTheRestOfTheCo
     mPortal->addWorkspaceColorLibrary(mDemo.workspaceID, QStringLiteral("Inks %1").arg(++colourLibraries), 2);
     mPortal->clearRequests();
     QString message;
-    EXPECT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message));
+    EXPECT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message));
     EXPECT_EQ(message, c.refusal);
     if (c.refusal.isEmpty()) before = listed();
     EXPECT_EQ(listed(), before) << "a refused list leaves the one held";
-    const auto libraries = QVDPortal::WorkspaceColorLibrariesResponse();
+    const auto libraries = QVDPortal::WorkspaceColorLibrariesResponse(portalClient());
     ASSERT_TRUE(libraries);
     EXPECT_EQ(libraries->value("libraries").toArray().size(), signedIn + colourLibraries);
-    EXPECT_TRUE(QVDPortal::WorkspaceSettings());
+    EXPECT_TRUE(QVDPortal::WorkspaceSettings(portalClient()));
     QStringList asked;
     for (const auto& request : mPortal->requests()) asked << request.path.section('/', -1);
     EXPECT_EQ(asked, (QStringList{"settings", "libraries", "color-libraries"}));

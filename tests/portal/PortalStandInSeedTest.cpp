@@ -109,7 +109,7 @@ TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSear
   EXPECT_EQ(postedJobs(), 0);
   EXPECT_EQ(recordRequests(), 0) << "a noted job is passed over without its record";
 
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   EXPECT_EQ(portalState().HistorySearchPaging(mPage).total, kJobs + 4) << "the seeded jobs and the demo's four";
   QSet<QString> listed;

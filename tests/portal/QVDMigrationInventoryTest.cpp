@@ -92,7 +92,7 @@ protected:
     return mInventory.Migrate(colorBars(), items, summary, error);
   }
 
-  QVDMigrationInventory mInventory;
+  QVDMigrationInventory mInventory{portalClient()};
   QString mPreviousTemp;
 };
 
@@ -154,7 +154,7 @@ TEST_F(MigrationTest, TheInventoryListsEveryLegacySourceWithItsCountsAndStatus) 
   // A workspace that denies library changes is named but not eligible.
   setLibraryRight(false);
   QString message;
-  ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::LoadWorkspaces(portalClient(), message)) << message.toStdString();
   mInventory.Refresh(colorBars());
   EXPECT_EQ(mInventory.DestinationWorkspaceID, mDemo.workspaceID);
   EXPECT_FALSE(mInventory.DestinationWorkspaceName.isEmpty());
@@ -276,10 +276,10 @@ TEST_F(MigrationTest, TheLegacyColorBarDatabaseIsReadAsOutsideInputWithinItsBoun
 TEST_F(MigrationTest, TheStartUpScanReadsTheFilesOnAWorkerForTheOneInventory) {
   LegacyData::writeLibrary("Brand.vexo", 3);
   QThreadPool workers;
-  QVDPortal::BeginMigrationScan(workers);
+  QVDPortal::BeginMigrationScan(portalClient(), workers);
   workers.waitForDone();
-  const auto inventory = QVDPortal::MigrationInventory(colorBars());
-  EXPECT_EQ(QVDPortal::MigrationInventory(colorBars()), inventory);
+  const auto inventory = QVDPortal::MigrationInventory(portalClient(), colorBars());
+  EXPECT_EQ(QVDPortal::MigrationInventory(portalClient(), colorBars()), inventory);
   EXPECT_EQ(described(inventory->Items()), QStringList{"Brand | library | 4/4 | Ready"});
 }
 
@@ -319,7 +319,7 @@ TEST_F(MigrationTest, ThreeIdenticalLibrariesBecomeOneWorkspaceLibraryAndARecord
 TEST_F(MigrationTest, ANewLibraryTakesTheFirstFreeNameAndTooManyColoursAreRefused) {
   mPortal->store().createColorLibrary(mDemo.workspaceID, " brand ");
   QString message;
-  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   ASSERT_TRUE(SpotColorLibrary::createLibrary("Brand v1"));
   const QString brand = LegacyData::writeLibrary("Brand.vexo", 2);
   QString summary, error;

@@ -11,7 +11,7 @@
 #include <openssl/rand.h>
 
 #include "portal/QVDPortalWorker.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -27,7 +27,7 @@ TEST_F(PortalTest, SessionRefreshesOnlyNearExpiryAndKeepsItsSignInThroughOutages
   QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
   QVDSession::setClock([&] { return now; });
   QString message;
-  QVDPortalAuth& auth = QVDPortal::Auth();
+  QVDPortalAuth& auth = QVDPortal::Auth(portalClient());
   mPortal->setAccessTokenLifetime(30);  // below the minute: treated as a minute, unusable at once
   ASSERT_TRUE(auth.SignIn(" demo@orvel.test ", PortalStandIn::kDemoPassword, message)) << message.toStdString();
   EXPECT_EQ(auth.UserID(), mDemo.accountID.toLower());
@@ -72,16 +72,41 @@ TEST_F(PortalTest, TheClientWorksOnThePortalStateItWasHanded) {
   ASSERT_TRUE(refreshFinishes());
   EXPECT_EQ(portalState().AuthenticatedUserID(), mDemo.accountID.toLower());
   ASSERT_TRUE(portalState().SelectedWorkspace());
-  EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  EXPECT_FALSE(QVDPortal::NeedsSignIn(portalClient()));
   EXPECT_TRUE(later.AuthenticatedUserID().isEmpty());
   EXPECT_TRUE(later.Workspaces().isEmpty());
 
-  QVDPortal::HoldContentSyncBack(true);
+  QVDPortal::HoldContentSyncBack(portalClient(), true);
   const qint64 requests = portalState().ContentSyncRequestCount();
-  QVDPortal::BeginContentSync();
+  QVDPortal::BeginContentSync(portalClient());
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 1);
   EXPECT_EQ(later.ContentSyncRequestCount(), 0);
-  EXPECT_FALSE(QVDPortal::GeneralWorker());
+  EXPECT_FALSE(QVDPortal::GeneralWorker(portalClient()));
+
+  // A second client, made with the later state, keeps a session of its own: nothing of the
+  // first one's sign-in, workspace access or held content.
+  QVDPortal::PortalClient second(later);
+  EXPECT_TRUE(QVDPortal::AccessValidated(portalClient()));
+  EXPECT_FALSE(QVDPortal::AccessValidated(second));
+  EXPECT_TRUE(QVDPortal::WorkspaceSettings(portalClient()).has_value());
+  EXPECT_FALSE(QVDPortal::WorkspaceSettings(second).has_value());
+  EXPECT_TRUE(QVDPortal::NeedsSignIn(second));
+  EXPECT_FALSE(QVDPortal::NeedsSignIn(portalClient()));
+}
+
+// A client let go of is told nothing more: the store's saves and the portal's answers, which it
+// listened to while it lived, reach nobody once it is gone.
+TEST_F(PortalTest, AClientLetGoOfIsToldNothingMore) {
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(refreshFinishes());
+  const qint64 asked = portalState().ContentSyncRequestCount();
+  mClient.reset();
+  T7NApp::tellSaved();
+  QVDAPIClient request(QVDPortal::Settings().baseURL, QVDPortal::Settings().publishableKey);
+  request.Get(QStringLiteral("/auth/v1/health"), message);
+  QCoreApplication::processEvents();  // the answer's news, queued for the user-interface thread
+  EXPECT_EQ(portalState().ContentSyncRequestCount(), asked);
 }
 
 TEST_F(PortalTest, ARefreshTokenLeftInThePreferencesMovesToTheCredentialStore) {
@@ -90,7 +115,7 @@ TEST_F(PortalTest, ARefreshTokenLeftInThePreferencesMovesToTheCredentialStore) {
   const auto reply = api.SignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, message);
   mPreferences->StringValue("qvdportal.session.email", "demo@orvel.test");
   mPreferences->StringValue("qvdportal.session.refresh", reply->value("refresh_token").toString());
-  QVDPortalAuth& auth = QVDPortal::Auth();
+  QVDPortalAuth& auth = QVDPortal::Auth(portalClient());
   ASSERT_TRUE(auth.HasSavedSignIn());
   ASSERT_TRUE(auth.Refresh(message)) << message.toStdString();
   EXPECT_FALSE(mPreferences->contains("qvdportal.session.refresh"));
@@ -102,51 +127,51 @@ TEST_F(PortalTest, ARefreshTokenLeftInThePreferencesMovesToTheCredentialStore) {
 TEST_F(PortalTest, StartPaths) {
   QString message;
   // No saved sign-in: nothing is asked of the portal.
-  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  EXPECT_FALSE(QVDPortal::PrepareStartup(portalClient(), message));
   EXPECT_EQ(message, "Sign-in is required.");
   EXPECT_TRUE(mPortal->requests().isEmpty());
 
   // One workspace: activated, nothing left to choose.
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   restart();
-  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
-  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
-  EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  ASSERT_TRUE(QVDPortal::PrepareStartup(portalClient(), message)) << message.toStdString();
+  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired(portalClient()));
+  EXPECT_FALSE(QVDPortal::NeedsSignIn(portalClient()));
   EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
-  EXPECT_TRUE(QVDPortal::AccessValidated());
+  EXPECT_TRUE(QVDPortal::AccessValidated(portalClient()));
 
   // Several: a choice, nothing activated, the remembered one preselected.
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
-  mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey(), second.toUpper());
+  mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey(portalClient()), second.toUpper());
   restart();
-  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
-  EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired());
+  ASSERT_TRUE(QVDPortal::PrepareStartup(portalClient(), message)) << message.toStdString();
+  EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired(portalClient()));
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
   EXPECT_FALSE(portalState().WorkspaceContentIsBoundTo(second));
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(" " + mDemo.workspaceID + " ", message)) << message.toStdString();
-  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
-  EXPECT_EQ(mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey()), mDemo.workspaceID);
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), " " + mDemo.workspaceID + " ", message)) << message.toStdString();
+  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired(portalClient()));
+  EXPECT_EQ(mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey(portalClient())), mDemo.workspaceID);
 
   // No network: the snapshot stands in, the failure text stays. With several workspaces listed
   // the user is asked, and only the one whose content the snapshot holds can be opened.
   const QString third = mPortal->addWorkspace("Third", mDemo.accountID);
-  ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::LoadWorkspaces(portalClient(), message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   ASSERT_EQ(portalState().Workspaces().size(), 3);
   restart();
   mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});  // also the retry of a reused connection
-  ASSERT_TRUE(QVDPortal::PrepareStartup(message));
+  ASSERT_TRUE(QVDPortal::PrepareStartup(portalClient(), message));
   EXPECT_FALSE(message.isEmpty());
   EXPECT_TRUE(portalState().UsingOfflineCache());
-  EXPECT_FALSE(QVDPortal::NeedsSignIn());
-  EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired());
+  EXPECT_FALSE(QVDPortal::NeedsSignIn(portalClient()));
+  EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired(portalClient()));
   EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
   mPortal->clearRequests();
-  EXPECT_FALSE(QVDPortal::SelectWorkspace(third, message));
+  EXPECT_FALSE(QVDPortal::SelectWorkspace(portalClient(), third, message));
   EXPECT_EQ(message, "While working offline only the workspace used last can be opened. Choose it, or connect to "
                      "the portal to open another one.");
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
-  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
+  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired(portalClient()));
   EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
   EXPECT_TRUE(mPortal->requests().isEmpty()) << "an offline choice asks nothing of the portal";
 
@@ -154,7 +179,7 @@ TEST_F(PortalTest, StartPaths) {
   // ended above may have been taken by the portal, and the message says so.
   restart();
   mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
-  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  EXPECT_FALSE(QVDPortal::PrepareStartup(portalClient(), message));
   EXPECT_EQ(message, "The portal did not answer when your saved sign-in was last renewed, and it no longer accepts it. "
                      "Please enter your password again.");
   EXPECT_FALSE(portalState().UsingOfflineCache());
@@ -166,7 +191,7 @@ TEST_F(PortalTest, TheOfflineSnapshotStandsInOnlyWhileFreshTheOwnersAndBoundToIt
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   restart();
-  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::PrepareStartup(portalClient(), message)) << message.toStdString();
   const std::optional<QJsonObject> saved = QVDCache().LoadSnapshot();
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->value("content_workspace_id").toString(), mDemo.workspaceID);
@@ -194,7 +219,7 @@ TEST_F(PortalTest, TheOfflineSnapshotStandsInOnlyWhileFreshTheOwnersAndBoundToIt
     ASSERT_TRUE(QVDCache().SaveSnapshot(snapshot));
     restart();
     mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});
-    EXPECT_EQ(QVDPortal::PrepareStartup(message), c.standsIn);
+    EXPECT_EQ(QVDPortal::PrepareStartup(portalClient(), message), c.standsIn);
     EXPECT_EQ(portalState().UsingOfflineCache(), c.standsIn);
     EXPECT_EQ(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID), c.standsIn);
   }
@@ -206,7 +231,7 @@ TEST_F(PortalTest, ASnapshotThatNoLongerReadsLeavesAnOfflineStartWithoutIt) {
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   restart();
-  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::PrepareStartup(portalClient(), message)) << message.toStdString();
   const QString file = QDir(QVDCache().Folder()).filePath("workspace-access.cache");
   QFile snapshot(file);
   ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
@@ -222,15 +247,15 @@ TEST_F(PortalTest, ASnapshotThatNoLongerReadsLeavesAnOfflineStartWithoutIt) {
     snapshot.close();
     restart();
     mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});
-    ASSERT_TRUE(QVDPortal::PrepareStartup(message));
+    ASSERT_TRUE(QVDPortal::PrepareStartup(portalClient(), message));
     EXPECT_TRUE(portalState().UsingOfflineCache());
     EXPECT_TRUE(portalState().Workspaces().isEmpty());
-    EXPECT_FALSE(QVDPortal::NeedsSignIn());
-    EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
+    EXPECT_FALSE(QVDPortal::NeedsSignIn(portalClient()));
+    EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired(portalClient()));
 
     restart();
     mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
-    EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+    EXPECT_FALSE(QVDPortal::PrepareStartup(portalClient(), message));
     EXPECT_FALSE(portalState().UsingOfflineCache());
     ASSERT_TRUE(signIn(message)) << message.toStdString();
   }
@@ -240,29 +265,29 @@ TEST_F(PortalTest, AFailedChoiceKeepsTheCurrentWorkspaceAndSignOutForgetsTheSess
   QString message;
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
   ASSERT_TRUE(signIn(message)) << message.toStdString();
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   int cleared = 0;
-  QVDPortal::setWorkspaceViewClearer([&] { ++cleared; });
+  QVDPortal::setWorkspaceViewClearer(portalClient(), [&] { ++cleared; });
 
   mPortal->setFault(PortalStandIn::kLibraries, {Fault::Kind::OtherWorkspace, 0, {}, 1});
-  EXPECT_FALSE(QVDPortal::SelectWorkspace(second, message));
+  EXPECT_FALSE(QVDPortal::SelectWorkspace(portalClient(), second, message));
   EXPECT_EQ(message, "The portal returned managed libraries for a different workspace.");
-  EXPECT_FALSE(QVDPortal::SelectWorkspace("not-listed", message));
+  EXPECT_FALSE(QVDPortal::SelectWorkspace(portalClient(), "not-listed", message));
   EXPECT_EQ(message, "That workspace is no longer available.");
   EXPECT_EQ(cleared, 0);
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
   EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
 
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(second, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), second, message)) << message.toStdString();
   EXPECT_EQ(cleared, 1);
 
-  QVDPortal::SignOut();
+  QVDPortal::SignOut(portalClient());
   EXPECT_EQ(portalState().RememberedEmail(), "demo@orvel.test");
-  EXPECT_TRUE(QVDPortal::NeedsSignIn());
+  EXPECT_TRUE(QVDPortal::NeedsSignIn(portalClient()));
   EXPECT_EQ(portalState().SelectedWorkspace(), nullptr);
-  EXPECT_TRUE(QVDPortal::CreateAPIClient().AccessToken.isEmpty());
+  EXPECT_TRUE(QVDPortal::CreateAPIClient(portalClient()).AccessToken.isEmpty());
   restart();
-  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  EXPECT_FALSE(QVDPortal::PrepareStartup(portalClient(), message));
   EXPECT_EQ(message, "Sign-in is required.");
 }
 
@@ -270,15 +295,15 @@ TEST_F(PortalTest, AWorkerWhoseJobThrowsStillFinishesAndFreesItsSlot) {
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   portalState().BeginBackgroundRefresh();
-  QVDPortalWorker* refresh = QVDPortal::GeneralWorker();
+  QVDPortalWorker* refresh = QVDPortal::GeneralWorker(portalClient());
   ASSERT_NE(refresh, nullptr);
   portalState().BeginBackgroundRefresh();
-  EXPECT_TRUE(QVDPortal::BackgroundRefreshPending());
+  EXPECT_TRUE(QVDPortal::BackgroundRefreshPending(portalClient()));
   // The pending refresh runs once the first is finished; then the slot is free.
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 10000));
   EXPECT_NE(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
 
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalState());
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalClient());
   worker->Job = [](QVDPortalWorker&, QString&) -> bool { throw std::runtime_error("disk full"); };
   bool finished = false;
   QObject::connect(worker, &QVDPortalWorker::UserInterfaceUpdate, [&](const QVariantMap& update) {
@@ -299,7 +324,7 @@ TEST_F(PortalTest, AWorkerFreesItsThreadsOpenSslStateBeforeItFinishes) {
 #else
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalState());
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalClient());
   std::atomic<const void*> generator = nullptr;
   worker->Job = [&](QVDPortalWorker&, QString&) {
     unsigned char salt[16];
@@ -318,7 +343,7 @@ TEST_F(PortalTest, AWorkerFreesItsThreadsOpenSslStateBeforeItFinishes) {
 }
 
 TEST_F(PortalTest, SignInWorkerForgetsThePasswordAndReportsARefusal) {
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, portalState());
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, portalClient());
   worker->PortalEmail = PortalStandIn::kDemoEmail;
   worker->PortalPassword = "wrong";
   bool done = false;
@@ -382,8 +407,8 @@ TEST_F(PortalTest, AWorkspaceListedTwiceIsOneEntryWhoseRightsAreThoseOfTheChoice
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QVDPortal::ApplyWorkspaces(QJsonObject{{"workspaces", c.list}});
-    QVDPortal::ChoosePreferredWorkspace();
+    QVDPortal::ApplyWorkspaces(portalClient(), QJsonObject{{"workspaces", c.list}});
+    QVDPortal::ChoosePreferredWorkspace(portalClient());
     QStringList ids;
     for (const auto& workspace : portalState().Workspaces()) ids << workspace->ID;
     EXPECT_EQ(ids, c.ids);
@@ -404,7 +429,7 @@ TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
   std::atomic<int> renewed{0};
   const auto refresh = [&] {
     QString failure;
-    if (QVDPortal::Auth().Refresh(failure)) ++renewed;
+    if (QVDPortal::Auth(portalClient()).Refresh(failure)) ++renewed;
   };
   std::unique_ptr<QThread> first(QThread::create(refresh)), second(QThread::create(refresh));
   first->start();
@@ -412,7 +437,7 @@ TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return first->isFinished() && second->isFinished(); }, 10000));
   EXPECT_EQ(renewed, 2);
   EXPECT_EQ(mPortal->requests().size(), 1);
-  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
 }
 
 TEST_F(PortalTest, ARefreshAnsweredAfterSignOutDoesNotSignInAgain) {
@@ -422,18 +447,18 @@ TEST_F(PortalTest, ARefreshAnsweredAfterSignOutDoesNotSignInAgain) {
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   now = now.addSecs(3600);
   // The user signs out while a worker's refresh waits for the portal's answer.
-  mPortal->setRequestObserver([](const PortalStandIn::Request&) { QVDPortal::Auth().SignOut(); });
+  mPortal->setRequestObserver([this](const PortalStandIn::Request&) { QVDPortal::Auth(portalClient()).SignOut(); });
   std::atomic<bool> renewed{true};
   std::unique_ptr<QThread> worker(QThread::create([&] {
     QString failure;
-    renewed = QVDPortal::Auth().Refresh(failure);
+    renewed = QVDPortal::Auth(portalClient()).Refresh(failure);
   }));
   worker->start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
   mPortal->setRequestObserver({});
   EXPECT_FALSE(renewed);
-  EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
-  EXPECT_TRUE(QVDPortal::Auth().AccessToken().isEmpty());
+  EXPECT_FALSE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth(portalClient()).AccessToken().isEmpty());
   EXPECT_FALSE(mCredentials->read(kRefreshEntry).has_value());
 }
 
@@ -451,7 +476,7 @@ TEST_F(PortalTest, WithoutAReachableCredentialStoreTheRefreshTokenIsKeptEncipher
   const QString signedIn = Credentials::store().read(kRefreshEntry).value_or(QString());
   Credentials::setStore(storeOfARun());  // the next run holds nothing in memory
   restart();
-  const bool resumed = QVDPortal::PrepareStartup(message);
+  const bool resumed = QVDPortal::PrepareStartup(portalClient(), message);
   const QString renewed = Credentials::store().read(kRefreshEntry).value_or(QString());
 
   qInstallMessageHandler(previous);
@@ -505,7 +530,7 @@ TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyA
   QString message;
   mPortal->addWorkspace("Second", mDemo.accountID);
   ASSERT_TRUE(signIn(message)) << message.toStdString();
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   // The user-interface thread keeps changing and saving the preferences while each refresh,
   // with an expired access token, renews the session and reloads the list and the content. Only
   // that thread may touch them: a worker reading them meanwhile reads freed memory now and then,
@@ -514,9 +539,9 @@ TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyA
   for (int round = 0; round < 50; ++round) {
     now = now.addSecs(3600);
     portalState().BeginBackgroundRefresh();
-    ASSERT_NE(QVDPortal::GeneralWorker(), nullptr);
+    ASSERT_NE(QVDPortal::GeneralWorker(portalClient()), nullptr);
     QDeadlineTimer deadline(20000);
-    while (QVDPortal::GeneralWorker() && !deadline.hasExpired()) {
+    while (QVDPortal::GeneralWorker(portalClient()) && !deadline.hasExpired()) {
       for (int i = 0; i < 100; ++i, ++written) {
         mPreferences->StringValue(QString("busy.%1").arg(written % 64), QString(64, QChar('a' + written % 26)));
         mPreferences->remove(QString("busy.%1").arg((written + 32) % 64));
@@ -524,7 +549,7 @@ TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyA
       if (written % 2000 == 0) mPreferences->save();
       QCoreApplication::processEvents();
     }
-    ASSERT_EQ(QVDPortal::GeneralWorker(), nullptr) << round;
+    ASSERT_EQ(QVDPortal::GeneralWorker(portalClient()), nullptr) << round;
     EXPECT_NE(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry") << round;
   }
   QCoreApplication::processEvents();  // a session save queued by the last refresh
@@ -535,12 +560,12 @@ TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyA
   EXPECT_TRUE(QVariantMap(saved) == QVariantMap(*mPreferences));
   EXPECT_EQ(saved.StringValue("qvdportal.session.email"), "demo@orvel.test");
   EXPECT_EQ(saved.StringValue("qvdportal.session.user_id"), mDemo.accountID.toLower());
-  EXPECT_EQ(saved.StringValue(QVDPortal::SelectedWorkspaceKey()), mDemo.workspaceID);
+  EXPECT_EQ(saved.StringValue(QVDPortal::SelectedWorkspaceKey(portalClient())), mDemo.workspaceID);
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
   EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
   // The saved sign-in is the portal's latest: a new start resumes it.
   restart();
-  EXPECT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  EXPECT_TRUE(QVDPortal::PrepareStartup(portalClient(), message)) << message.toStdString();
   EXPECT_FALSE(portalState().UsingOfflineCache());
 }
 
@@ -548,14 +573,14 @@ TEST_F(PortalTest, AWorkspaceChosenWhileAccessIsRefreshedStaysChosen) {
   QString message;
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
   ASSERT_TRUE(signIn(message)) << message.toStdString();
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   portalState().BeginBackgroundRefresh();
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(second, message)) << message.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 10000));
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), second, message)) << message.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::BackgroundRefreshPending(portalClient()); }, 10000));
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
   EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(second));
-  EXPECT_TRUE(QVDPortal::WorkspaceResponseMatches(QVDPortal::WorkspaceSettings(), second));
-  EXPECT_TRUE(QVDPortal::AccessValidated());
+  EXPECT_TRUE(QVDPortal::WorkspaceResponseMatches(QVDPortal::WorkspaceSettings(portalClient()), second));
+  EXPECT_TRUE(QVDPortal::AccessValidated(portalClient()));
   EXPECT_NE(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
 }
 
@@ -587,19 +612,19 @@ TEST_F(PortalTest, TheSignedInUserOutlivesARefusalForgottenMeanwhileAndPreferenc
   bool signedInAgain = false;
   QString again;
   store->whileRemoving = [&] { signedInAgain = signIn(again); };
-  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  EXPECT_FALSE(QVDPortal::PrepareStartup(portalClient(), message));
   ASSERT_TRUE(signedInAgain) << again.toStdString();
   EXPECT_EQ(portalState().AuthenticatedUserID(), user);
   restart();
-  ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
+  ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot(portalClient()));
   EXPECT_EQ(portalState().AuthenticatedUserID(), user) << "the next start resumes the new sign-in's user";
 
   // Preferences without the user: the renewal behind the window tells it again.
   mPreferences->remove("qvdportal.session.user_id");
   restart();
-  ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
+  ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot(portalClient()));
   EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
-  QVDPortal::BeginStartupBehindWindow();
+  QVDPortal::BeginStartupBehindWindow(portalClient());
   ASSERT_TRUE(refreshFinishes());
   EXPECT_EQ(portalState().AuthenticatedUserID(), user);
 }
@@ -629,14 +654,14 @@ TEST_F(PortalTest, AQuitWaitsForTheRenewalUnderWayAndKeepsItsAnswer) {
     QVDPortal::setSettings(settings);
     mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Stall});
     const auto asked = renewalsAsked();
-    ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
-    QVDPortal::BeginStartupBehindWindow();
+    ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot(portalClient()));
+    QVDPortal::BeginStartupBehindWindow(portalClient());
     ASSERT_TRUE(QTest::qWaitFor([&] { return renewalsAsked() > asked; }, 5000));
     if (c.answeredWithinTheBound) QTimer::singleShot(300, mPortal.get(), [this] { mPortal->answerStalled(); });
-    QVDPortal::Shutdown();
+    QVDPortal::Shutdown(portalClient());
     if (!c.answeredWithinTheBound) mPortal->answerStalled();  // the portal renews, its answer going nowhere
     restart();
-    EXPECT_EQ(QVDPortal::PrepareStartup(message), c.answeredWithinTheBound) << message.toStdString();
+    EXPECT_EQ(QVDPortal::PrepareStartup(portalClient(), message), c.answeredWithinTheBound) << message.toStdString();
     if (!c.answeredWithinTheBound) {
       EXPECT_EQ(message, "The portal did not answer when your saved sign-in was last renewed, and it no longer "
                          "accepts it. Please enter your password again.");

@@ -9,6 +9,7 @@
 #include "model/PatchSet.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -18,9 +19,12 @@ namespace {
 // history browser.
 class PortalHistorySearchTest : public PortalTest {
 protected:
+  // The filter values' session of the fixture's portal state.
+  QVDPortal::HistoryValuesSession& historyValues() { return mHistoryValues.of(portalState()); }
+  HeldHistoryValues mHistoryValues;
+
   void SetUp() override {
     PortalTest::SetUp();
-    QVDPortal::setPortalState(&portalState());
     jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                           T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(jobStore().history());
@@ -28,10 +32,6 @@ protected:
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(portalState().HistorySearchReady());
     QVDPortal::setHistoryListener({[this] { ++mChanges; }});
-  }
-  void TearDown() override {
-    PortalTest::TearDown();  // the workers stop before the state is taken back
-    QVDPortal::setPortalState(nullptr);
   }
 
   // A query of the history workspace.
@@ -50,7 +50,7 @@ protected:
   // Starts the search and waits for its end: the success and the message told.
   QPair<bool, QString> search(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0) {
     mEnds.clear();
-    if (!QVDPortal::BeginHistorySearch(portalState(), query(criteria, offset), recordEnd()))
+    if (!QVDPortal::BeginHistorySearch(portalClient(), query(criteria, offset), recordEnd()))
       return {false, "not started"};
     EXPECT_TRUE(portalState().HistorySearchInProgress());
     if (!QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000)) return {false, "no end"};
@@ -122,7 +122,7 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
 
   mPortal->clearRequests();
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), query({.name = "carton"}, -7), recordEnd()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), query({.name = "carton"}, -7), recordEnd()));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 10000));
   EXPECT_TRUE(paths().value(0).startsWith("/qc-jobs?limit=50&offset=0&job=carton")) << "offset raised to 0";
 }
@@ -130,17 +130,17 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
 TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
   T7NApp::HistoryQuery elsewhere = query({});
   elsewhere.workspaceID = "another-workspace";
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), elsewhere, recordEnd())) << "a query of another workspace";
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), query({}, -5, 9999), recordEnd()));
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), query({}), recordEnd())) << "one search at a time";
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalClient(), elsewhere, recordEnd())) << "a query of another workspace";
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), query({}, -5, 9999), recordEnd()));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalClient(), query({}), recordEnd())) << "one search at a time";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
   EXPECT_EQ(mEnds.size(), 1) << "the end of the search that ran, told once";
   EXPECT_EQ(portalState().HistorySearchPaging(mPage).offset, 0);
   EXPECT_EQ(portalState().HistorySearchPaging(mPage).limit, 500);
 
   portalState().setUsingOfflineCache(true);
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), query({}), recordEnd()));
-  EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(portalState(), true));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalClient(), query({}), recordEnd()));
+  EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values are unavailable while offline.");
   portalState().setUsingOfflineCache(false);
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
@@ -238,7 +238,7 @@ TEST_F(PortalHistorySearchTest, CriteriaAreSentTrimmedAndEncodedInTheirOrderAndT
     SCOPED_TRACE(c.name);
     mEnds.clear();
     mPortal->clearRequests();
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), query(c.criteria, c.offset, c.limit), recordEnd()));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalClient(), query(c.criteria, c.offset, c.limit), recordEnd()));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
     EXPECT_EQ(paths().value(0), "/qc-jobs?" + c.query);
   }

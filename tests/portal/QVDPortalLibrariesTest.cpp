@@ -88,7 +88,7 @@ protected:
   }
 
   QJsonArray heldLibraries() const {
-    return QVDPortal::WorkspaceColorLibrariesResponse().value_or(QJsonObject()).value("libraries").toArray();
+    return QVDPortal::WorkspaceColorLibrariesResponse(portalClient()).value_or(QJsonObject()).value("libraries").toArray();
   }
   QJsonArray snapshotLibraries() const {
     const QJsonObject snapshot = portal().Cache()->LoadSnapshot().value_or(QJsonObject());
@@ -117,10 +117,10 @@ TEST_F(WorkspaceLibrariesTest, TheRightToChangeLibrariesIsTheHeldListsForTheSele
   setLibraryRight(false);
   EXPECT_TRUE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
   QString message;
-  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   EXPECT_FALSE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
 
-  QVDPortal::SignOut();
+  QVDPortal::SignOut(portalClient());
   EXPECT_FALSE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
 }
 
@@ -248,7 +248,7 @@ TEST_F(WorkspaceLibrariesTest, WithoutTheRightOrTheSessionNothingIsSent) {
   const QString noWorkspace = "Select an online workspace before creating a library.";
   const auto refreshContent = [this] {
     QString message;
-    ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::RefreshContentMetadata(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   };
   const struct {
     const char* what;
@@ -270,8 +270,8 @@ TEST_F(WorkspaceLibrariesTest, WithoutTheRightOrTheSessionNothingIsSent) {
          refreshContent();
        },
        {}, kReadOnly, kReadOnly},
-      {"session lost", [] { QVDPortal::Auth().SignOut(); }, [] {}, {}, "Sign-in is required.", "Sign-in is required."},
-      {"signed out", [] { QVDPortal::SignOut(); }, [] {}, {}, noWorkspace, "Sign-in is required."},
+      {"session lost", [this] { QVDPortal::Auth(portalClient()).SignOut(); }, [] {}, {}, "Sign-in is required.", "Sign-in is required."},
+      {"signed out", [this] { QVDPortal::SignOut(portalClient()); }, [] {}, {}, noWorkspace, "Sign-in is required."},
   };
   for (const auto& c : cases) {
     c.arrange();
@@ -319,7 +319,7 @@ TEST_F(WorkspaceLibrariesTest, AFailedChangeChangesNothingAndKeepsThePortalsReas
       } else {
         EXPECT_EQ(error.toStdString(), c.message.toStdString()) << change.name << ", " << c.what;
       }
-      EXPECT_EQ(QVDPortal::LastLibraryReasonCode().toStdString(), c.reasonCode.toStdString()) << change.name << ", " << c.what;
+      EXPECT_EQ(QVDPortal::LastLibraryReasonCode(portalClient()).toStdString(), c.reasonCode.toStdString()) << change.name << ", " << c.what;
       EXPECT_EQ(refreshRunning(), c.answerLost) << change.name << ", " << c.what;
       ASSERT_TRUE(refreshFinishes());
       mPortal->clearFaults();
@@ -356,7 +356,7 @@ TEST_F(WorkspaceLibrariesTest, ThePortalsOwnChecksReachTheCallerAsItsRefusals) {
       QString error;
       EXPECT_FALSE(change.run(error)) << c.what << ": " << change.name;
       EXPECT_EQ(error.toStdString(), c.message.toStdString()) << c.what << ": " << change.name;
-      EXPECT_EQ(QVDPortal::LastLibraryReasonCode().toStdString(), c.reasonCode.toStdString()) << c.what;
+      EXPECT_EQ(QVDPortal::LastLibraryReasonCode(portalClient()).toStdString(), c.reasonCode.toStdString()) << c.what;
     }
     c.undo();
   }
@@ -368,7 +368,7 @@ TEST_F(WorkspaceLibrariesTest, ThePortalsOwnChecksReachTheCallerAsItsRefusals) {
   const QString ws = mDemo.workspaceID;
   EXPECT_FALSE(portal().RenameWorkspaceLibrary(ws, "no-such-library", "A", error));
   EXPECT_EQ(error.toStdString(), "The color library or color was not found.");
-  EXPECT_EQ(QVDPortal::LastLibraryReasonCode().toStdString(), "NOT_FOUND");
+  EXPECT_EQ(QVDPortal::LastLibraryReasonCode(portalClient()).toStdString(), "NOT_FOUND");
   EXPECT_FALSE(portal().DeleteWorkspaceColor(ws, mLibraryID, "no-such-colour", error));
   EXPECT_EQ(error.toStdString(), "The color library or color was not found.");
   EXPECT_FALSE(portal().CreateWorkspaceColor(ws, "no-such-library", labColour("Blue"), error));

@@ -55,34 +55,34 @@ protected:
   void signInToDemo() {
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::CanModifyWorkspaceSettings(mDemo.workspaceID));
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::CanModifyWorkspaceSettings(portalClient(), mDemo.workspaceID));
     ASSERT_TRUE(generalSlotFrees());  // whatever the choice started
     mPortal->clearRequests();
   }
 
   // Holds a settings reply of the selected workspace, as a content refresh would.
-  static void holdSettings(const QJsonObject& reply) {
-    QVDPortal::ContentReplies replies = QVDPortal::Connection::heldReplies();
+  void holdSettings(const QJsonObject& reply) {
+    QVDPortal::ContentReplies replies = QVDPortal::Connection::heldReplies(portalClient());
     replies.settings = reply;
-    QVDPortal::Connection::holdReplies(replies);
+    QVDPortal::Connection::holdReplies(portalClient(), replies);
   }
 
   // Another general job: it holds the slot, once free, until released. (Of the general work
   // types only a save runs a job given to it; this one sends nothing.)
   void occupyGeneralSlot() {
     ASSERT_TRUE(generalSlotFrees());
-    auto* job = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalState());
+    auto* job = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalClient());
     job->Job = [this](QVDPortalWorker&, QString&) {
       while (!released) QThread::msleep(5);
       return true;
     };
-    QVDPortal::Connection::state().worker = job;
+    portalClient().state().worker = job;
     job->start();
   }
   void releaseBlocker() { released = true; }
 
-  static bool generalSlotFrees() { return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 10000); }
+  bool generalSlotFrees() { return QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()); }, 10000); }
 
   QList<QJsonObject> patches() const {
     QList<QJsonObject> sent;
@@ -166,7 +166,7 @@ TEST_F(WorkspaceSettingsTest, ARepliedSettingIsAppliedAsTheTableSaysAndWhatColou
     QJsonObject reply{{"workspace_id", "w1"}};
     if (!entry.settings.isUndefined()) reply.insert("settings", entry.settings);
     holdSettings(reply);
-    QVDPortal::ApplyWorkspaceSettingsToApplication();
+    QVDPortal::ApplyWorkspaceSettingsToApplication(portalClient());
     EXPECT_EQ(shared(*tolerances()), entry.expected) << entry.name;
   }
   // What was applied last is what "tolerance.json" holds.
@@ -175,7 +175,7 @@ TEST_F(WorkspaceSettingsTest, ARepliedSettingIsAppliedAsTheTableSaysAndWhatColou
 
 TEST_F(WorkspaceSettingsTest, WithoutAReplyNothingIsApplied) {
   tolerances()->defaultIll = "A";
-  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  QVDPortal::ApplyWorkspaceSettingsToApplication(portalClient());
   EXPECT_EQ(tolerances()->defaultIll, "A");
   EXPECT_FALSE(QFile::exists(tolerances()->file));
 }
@@ -257,12 +257,12 @@ TEST_F(WorkspaceSettingsTest, OnlyAConfirmedOnlineWorkspaceWhoseOwnReplyGrantsMa
   for (const auto& entry : cases) {
     holdSettings(entry.reply);
     portalState().setUsingOfflineCache(entry.offline);
-    EXPECT_EQ(QVDPortal::CanModifyWorkspaceSettings(entry.asked), entry.expected) << entry.name;
+    EXPECT_EQ(QVDPortal::CanModifyWorkspaceSettings(portalClient(), entry.asked), entry.expected) << entry.name;
   }
   portalState().setUsingOfflineCache(false);
   holdSettings({{"workspace_id", id}, {"can_manage", true}});
-  QVDPortal::Connection::state().accessValidated = false;
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceSettings(id));
+  portalClient().state().accessValidated = false;
+  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceSettings(portalClient(), id));
 }
 
 TEST_F(WorkspaceSettingsTest, TwoQuickChangesWhileAnotherJobRunsSendOnePatchWithTheSecondState) {
@@ -270,20 +270,20 @@ TEST_F(WorkspaceSettingsTest, TwoQuickChangesWhileAnotherJobRunsSendOnePatchWith
   mPortal->clearRequests();
   occupyGeneralSlot();
   tolerances()->DefaultObs = "10";
-  QVDPortal::QueueWorkspaceSettingsSave();
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
   tolerances()->DefaultObs = "2";
   tolerances()->defaultIll = "D65";
-  QVDPortal::QueueWorkspaceSettingsSave();
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
   QTest::qWait(50);
   EXPECT_TRUE(patches().isEmpty());  // the slot is taken: the change waits
 
   releaseBlocker();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !patches().isEmpty() && !QVDPortal::GeneralWorker(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !patches().isEmpty() && !QVDPortal::GeneralWorker(portalClient()); }, 10000));
   ASSERT_EQ(patches().size(), 1);
   EXPECT_EQ(patches()[0]["observer"].toString(), "2");
   EXPECT_EQ(patches()[0]["illuminant"].toString(), "D65");
   EXPECT_EQ(mPortal->store().settings(mDemo.workspaceID)["illuminant"].toString(), "D65");
-  EXPECT_EQ(QVDPortal::WorkspaceSettings()->value("settings").toObject()["illuminant"].toString(), "D65");
+  EXPECT_EQ(QVDPortal::WorkspaceSettings(portalClient())->value("settings").toObject()["illuminant"].toString(), "D65");
   EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
 }
 
@@ -294,19 +294,19 @@ TEST_F(WorkspaceSettingsTest, AChangeMadeWhileASaveRunsIsNotUndoneByThatSavesAns
     if (request.method != "PATCH") return;
     if (++patchCount == 1) {
       tolerances()->DefaultObs = "10";  // the user changes again while the first save waits
-      QVDPortal::QueueWorkspaceSettingsSave();
+      QVDPortal::QueueWorkspaceSettingsSave(portalClient());
     } else {
       mPortal->setFault(PortalStandIn::kSettingsPatch, {Fault::Kind::Status, 500, {}, 1});
     }
   });
   tolerances()->defaultIll = "D65";
-  QVDPortal::QueueWorkspaceSettingsSave();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return patchCount == 2 && !QVDPortal::GeneralWorker(); }, 10000));
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return patchCount == 2 && !QVDPortal::GeneralWorker(portalClient()); }, 10000));
   mPortal->setRequestObserver({});
   EXPECT_EQ(asked, QStringList({"The workspace settings could not be saved. / Choose Refresh access and try again. / OK"}));
   EXPECT_EQ(tolerances()->DefaultObs, "10");  // the user's last choice stays in force
   EXPECT_EQ(tolerances()->defaultIll, "D65");
-  EXPECT_EQ(observerOf(QVDPortal::WorkspaceSettings()), "2");  // what the portal holds
+  EXPECT_EQ(observerOf(QVDPortal::WorkspaceSettings(portalClient())), "2");  // what the portal holds
 }
 
 TEST_F(WorkspaceSettingsTest, AFailedSaveSaysSoAndLeavesBothTheHeldReplyAndTheLocalChange) {
@@ -315,9 +315,9 @@ TEST_F(WorkspaceSettingsTest, AFailedSaveSaysSoAndLeavesBothTheHeldReplyAndTheLo
     bool otherWorkspace;  // else refused with 403: no longer an administrator
   } cases[] = {{"reply of another workspace", true}, {"refused with 403", false}};
   for (const auto& entry : cases) {
-    QVDPortal::resetConnection();
+    restart();
     signInToDemo();
-    const auto held = QVDPortal::WorkspaceSettings();
+    const auto held = QVDPortal::WorkspaceSettings(portalClient());
     if (entry.otherWorkspace) {
       mPortal->setFault(PortalStandIn::kSettingsPatch, {Fault::Kind::OtherWorkspace, 0, {}, 1});
     } else {
@@ -328,11 +328,11 @@ TEST_F(WorkspaceSettingsTest, AFailedSaveSaysSoAndLeavesBothTheHeldReplyAndTheLo
     asked.clear();
     const QJsonObject portalHeld = mPortal->store().settings(mDemo.workspaceID);
     tolerances()->DefaultObs = "10";
-    QVDPortal::QueueWorkspaceSettingsSave();
+    QVDPortal::QueueWorkspaceSettingsSave(portalClient());
     ASSERT_TRUE(generalSlotFrees()) << entry.name;
     EXPECT_EQ(asked, QStringList({"The workspace settings could not be saved. / Choose Refresh access and try again. / OK"}))
         << entry.name;
-    EXPECT_EQ(QVDPortal::WorkspaceSettings(), held) << entry.name;
+    EXPECT_EQ(QVDPortal::WorkspaceSettings(portalClient()), held) << entry.name;
     EXPECT_EQ(tolerances()->DefaultObs, "10") << entry.name;
     if (!entry.otherWorkspace) EXPECT_EQ(mPortal->store().settings(mDemo.workspaceID), portalHeld);
     mPortal->clearFaults();
@@ -343,12 +343,12 @@ TEST_F(WorkspaceSettingsTest, AChangedConditionRefreshesTheLibrariesAtOnceAndAga
   signInToDemo();
   pings = 0;
   tolerances()->defaultMCondition = T7NCM::MeasurementModes::M1;
-  QVDPortal::QueueWorkspaceSettingsSave();
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
   EXPECT_EQ(pings, 1);  // before the portal has answered
   ASSERT_TRUE(generalSlotFrees());
   EXPECT_GE(pings, 2);
-  EXPECT_FALSE(QVDPortal::PortalLibraryReconciliationRequired());
-  EXPECT_EQ(QVDPortal::SettingsMeasurementCondition(QVDPortal::WorkspaceSettings()), "M1");
+  EXPECT_FALSE(QVDPortal::PortalLibraryReconciliationRequired(portalClient()));
+  EXPECT_EQ(QVDPortal::SettingsMeasurementCondition(QVDPortal::WorkspaceSettings(portalClient())), "M1");
   EXPECT_EQ(mPortal->store().settings(mDemo.workspaceID)["measurement_mode"].toString(), "M1");
   EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
 }
@@ -362,8 +362,8 @@ TEST_F(WorkspaceSettingsTest, ASwitchRightAfterAChangeDropsItsPendingSaveAndTheA
   mPortal->clearRequests();
   occupyGeneralSlot();
   tolerances()->DefaultObs = "10";
-  QVDPortal::QueueWorkspaceSettingsSave();
-  ASSERT_TRUE(QVDPortal::SelectWorkspace(second, message)) << message.toStdString();
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(portalClient(), second, message)) << message.toStdString();
   releaseBlocker();
   ASSERT_TRUE(generalSlotFrees());
   EXPECT_TRUE(patches().isEmpty());
@@ -373,16 +373,16 @@ TEST_F(WorkspaceSettingsTest, ASwitchRightAfterAChangeDropsItsPendingSaveAndTheA
   bool switched = false;
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (request.method != "PATCH" || std::exchange(switched, true)) return;
-    EXPECT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+    EXPECT_TRUE(QVDPortal::SelectWorkspace(portalClient(), mDemo.workspaceID, message)) << message.toStdString();
   });
   tolerances()->defaultIll = "D65";
-  QVDPortal::QueueWorkspaceSettingsSave();
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
   ASSERT_TRUE(generalSlotFrees());
   mPortal->setRequestObserver({});
   ASSERT_EQ(patches().size(), 1);
   EXPECT_EQ(mPortal->store().settings(second)["illuminant"].toString(), "D65");  // the portal took it
   EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
-  EXPECT_TRUE(QVDPortal::WorkspaceResponseMatches(QVDPortal::WorkspaceSettings(), mDemo.workspaceID));
+  EXPECT_TRUE(QVDPortal::WorkspaceResponseMatches(QVDPortal::WorkspaceSettings(portalClient()), mDemo.workspaceID));
   EXPECT_EQ(tolerances()->defaultIll, "D50");  // the demo workspace's own settings
 }
 

@@ -42,14 +42,14 @@ protected:
   }
   qint64 heldCount() const {
     for (const QJsonValue& library :
-         QVDPortal::WorkspaceColorLibrariesResponse().value_or(QJsonObject()).value("libraries").toArray())
+         QVDPortal::WorkspaceColorLibrariesResponse(portalClient()).value_or(QJsonObject()).value("libraries").toArray())
       if (library.toObject().value("library_id").toString() == mLibraryID)
         return library.toObject().value("color_count").toInteger(-1);
     return -1;
   }
   std::optional<QJsonObject> import(const QList<std::shared_ptr<CMColor>>& sent, QString& error,
                                     const QString& sourceFile = "Spot Inks.vexo") {
-    return QVDPortal::ImportWorkspaceColors(mDemo.workspaceID, mLibraryID, sent, sourceFile, error);
+    return QVDPortal::ImportWorkspaceColors(portalClient(), mDemo.workspaceID, mLibraryID, sent, sourceFile, error);
   }
 
   QString mLibraryID;
@@ -87,9 +87,9 @@ TEST_F(WorkspaceColorImportTest, EveryColourGoesInOneRequestAndTheConfirmedCount
 TEST_F(WorkspaceColorImportTest, AnIncompleteImportOrAColourThatCannotBeSentIsRefusedBeforeAnythingIsSent) {
   const QString incomplete = "The workspace library import is incomplete.";
   QString error;
-  EXPECT_FALSE(QVDPortal::ImportWorkspaceColors(" ", mLibraryID, colours(1), "a.vexo", error));
+  EXPECT_FALSE(QVDPortal::ImportWorkspaceColors(portalClient(), " ", mLibraryID, colours(1), "a.vexo", error));
   EXPECT_EQ(error, incomplete);
-  EXPECT_FALSE(QVDPortal::ImportWorkspaceColors(mDemo.workspaceID, " ", colours(1), "a.vexo", error));
+  EXPECT_FALSE(QVDPortal::ImportWorkspaceColors(portalClient(), mDemo.workspaceID, " ", colours(1), "a.vexo", error));
   EXPECT_EQ(error, incomplete);
   EXPECT_FALSE(import({}, error));
   EXPECT_EQ(error, incomplete);

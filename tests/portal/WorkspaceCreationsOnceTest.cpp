@@ -52,7 +52,7 @@ protected:
     };
     return {
         {"create a library", PortalStandIn::kColorLibrariesPost,
-         [](QString& e) { return QVDPortal::Libraries::CreateWorkspaceLibrary("Seasonal", e).has_value(); },
+         [this](QString& e) { return portalState().CreateWorkspaceLibrary("Seasonal", e).has_value(); },
          [this] {
            QStringList names;
            for (const auto& entry : mPortal->store().libraries(mDemo.workspaceID, PortalStandIn::kColorLibraries))
@@ -62,14 +62,14 @@ protected:
          {"Seasonal"}},
         {"add a colour", PortalStandIn::kColorsPost,
          [this](QString& e) {
-           return QVDPortal::Libraries::CreateWorkspaceColor(mDemo.workspaceID, mStrips, lab("Strip test one", 52.5), e)
+           return portalState().CreateWorkspaceColor(mDemo.workspaceID, mStrips, lab("Strip test one", 52.5), e)
                .has_value();
          },
          [=, this] { return coloursOf(mStrips); }, {"Strip test one"}},
         {"import colours", PortalStandIn::kImportsPost,
          [this](QString& e) {
            const QList<std::shared_ptr<CMColor>> sent{lab("Ink 1", 40), lab("Ink 2", 60), lab("Ink 1", 40)};
-           return QVDPortal::ImportWorkspaceColors(mDemo.workspaceID, mImported, sent, "Inks.cxf", e).has_value();
+           return QVDPortal::ImportWorkspaceColors(portalClient(), mDemo.workspaceID, mImported, sent, "Inks.cxf", e).has_value();
          },
          [=, this] { return coloursOf(mImported); }, {"Ink 1", "Ink 2", "Ink 1"}},
     };
@@ -99,7 +99,7 @@ protected:
     T7NApp::setPreferences(mPreferences.get());
     restart();
     QString message;
-    ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::PrepareStartup(portalClient(), message)) << message.toStdString();
   }
 
   QString mStrips, mImported;

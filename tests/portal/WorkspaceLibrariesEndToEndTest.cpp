@@ -111,9 +111,9 @@ protected:
   }
   QJsonArray portalColours(const QString& libraryID) { return mPortal->store().colors(mDemo.workspaceID, libraryID); }
   // The names in the client's held colour-library list, joined by commas.
-  static std::string heldLibraryNames() {
+  std::string heldLibraryNames() {
     QStringList names;
-    const auto held = QVDPortal::WorkspaceColorLibrariesResponse().value_or(QJsonObject());
+    const auto held = QVDPortal::WorkspaceColorLibrariesResponse(portalClient()).value_or(QJsonObject());
     for (const auto& entry : held.value("libraries").toArray()) names << entry.toObject().value("display_name").toString();
     return names.join(", ").toStdString();
   }
@@ -447,7 +447,7 @@ TEST_F(WorkspaceLibrariesEndToEndTest, AChangeWhoseAnswerWasLostIsMadeOnceAndThe
       // The row before's libraries are deleted, then go from this computer with the sync.
       for (const auto& entry : portalLibraries()) {
         QString error;
-        ASSERT_TRUE(QVDPortal::Libraries::DeleteWorkspaceLibrary(
+        ASSERT_TRUE(portalState().DeleteWorkspaceLibrary(
             mDemo.workspaceID, entry.toObject().value("library_id").toString(), error))
             << error.toStdString();
       }

@@ -511,6 +511,63 @@ QJsonObject manifest(const QJsonArray& records, bool complete = true) {
   return {{"workspace_id", kWorkspace}, {"complete", complete}, {"records", records}, {"total", records.size()}};
 }
 
+// Two state objects share nothing they are told: a second one (a new run, or a window's test
+// beside another) starts signed out and without the first one's workspace, cache, uploads,
+// search, sync or manifest, and what it is told stays its own. Its history values are numbered
+// on from every earlier object's, so that nothing worked out from one object's values passes for
+// another's.
+TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
+  signIn("owner");
+  state().NoteJobUploaded(kJobA);
+  state().setHistorySearchInProgress(true);
+  QObject searchWorker;
+  state().setHistorySearchWorker(&searchWorker);
+  state().NoteContentSyncRequest();
+  state().setPortalJobManifest(manifest({}), true);
+  state().setHistorySuggestionData(QJsonObject{{"scope", state().HistorySuggestionAccessKey()}});
+  const qint64 earlier = state().HistorySuggestionDataNumber();
+  QSet<qint64> numbers{earlier};
+  {
+    QVDPortal::PortalState other;
+    EXPECT_TRUE(other.AuthenticatedUserID().isEmpty());
+    EXPECT_TRUE(other.RememberedEmail().isEmpty());
+    EXPECT_TRUE(other.Workspaces().isEmpty());
+    EXPECT_FALSE(other.SelectedWorkspace());
+    EXPECT_TRUE(other.HistoryWorkspaceID().isEmpty());
+    EXPECT_FALSE(other.Cache());
+    EXPECT_EQ(other.JobUploadMark(), 0);
+    EXPECT_FALSE(other.HistorySearchInProgress());
+    EXPECT_FALSE(other.MsSinceHistorySearch()) << "no search of its own ran";
+    EXPECT_FALSE(other.HistorySearchWorker());
+    EXPECT_EQ(other.ContentSyncRequestCount(), 0);
+    EXPECT_FALSE(other.PortalJobManifest());
+    EXPECT_FALSE(numbers.contains(other.HistorySuggestionDataNumber()));
+    numbers << other.HistorySuggestionDataNumber();
+
+    other.setSignedInUser("user-b", "b@example.com");
+    other.setSelectedWorkspaceID("ws-2");
+    other.setUsingOfflineCache(true);
+    other.NoteJobUploaded(kJobB);
+    other.setHistorySearchInProgress(false);
+    other.setHistorySuggestionData(std::nullopt);
+    EXPECT_FALSE(numbers.contains(other.HistorySuggestionDataNumber()));
+    numbers << other.HistorySuggestionDataNumber();
+
+    EXPECT_EQ(state().AuthenticatedUserID(), kUser);
+    EXPECT_EQ(state().HistoryWorkspaceID(), kWorkspace);
+    EXPECT_FALSE(state().UsingOfflineCache());
+    EXPECT_EQ(state().JobUploadMark(), 1);
+    EXPECT_EQ(state().JobsUploadedAfter(0), QStringList{kJobA});
+    EXPECT_TRUE(state().HistorySearchInProgress());
+    EXPECT_EQ(state().HistorySearchWorker(), &searchWorker);
+    EXPECT_EQ(state().ContentSyncRequestCount(), 1);
+    EXPECT_TRUE(state().CloudHistoryValues());
+    EXPECT_EQ(state().HistorySuggestionDataNumber(), earlier);
+    EXPECT_EQ(state().MsSinceHistorySearch(), 0) << "its search runs on";
+  }
+  state().setHistorySearchWorker(nullptr);
+}
+
 TEST_F(QVDPortalStateTest, WithoutASearchPageHistoryComesFromTheCompleteJobManifest) {
   signIn("owner");
   const auto cache = state().Cache();

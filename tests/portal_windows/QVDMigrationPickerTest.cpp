@@ -6,6 +6,8 @@
 
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
+#include "portal/PortalClient.h"
+#include "portal_state/QVDPortal.h"
 #include "portal_windows/QVDMigrationPicker.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
@@ -58,7 +60,11 @@ protected:
     return rows;
   }
 
-  std::shared_ptr<QVDMigrationInventory> mInventory = std::make_shared<QVDMigrationInventory>();
+  // The picker only lists what it is given: a client over a state of the test's own stands for
+  // the one whose workspace the data would go to.
+  QVDPortal::PortalState mPortal;
+  QVDPortal::PortalClient mClient{mPortal};
+  std::shared_ptr<QVDMigrationInventory> mInventory = std::make_shared<QVDMigrationInventory>(mClient);
 };
 
 using QVDMigrationPickerTest = PickerOf<ControlsTest>;

@@ -29,21 +29,24 @@ protected:
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     mainWindow.setGeometry(100, 100, 1200, 800);
     MainGUI::setCurrent(&mainWindow);
-    QVDPortalSyncNotice::Install();
+    QVDPortalSyncNotice::Install(client);
   }
   void TearDown() override {
-    QVDPortalSyncNotice::Uninstall();
+    QVDPortalSyncNotice::Uninstall(client);
     QLocale::setDefault(QLocale::c());
     ControlsTest::TearDown();
   }
 
-  static QVDPortal::SyncNotice hook() { return QVDPortal::Connection::state().syncNotice; }
-  static QVDPortalSyncNotice& open() {
+  QVDPortal::SyncNotice hook() { return client.state().syncNotice; }
+  QVDPortalSyncNotice& open() {
     EXPECT_TRUE(hook().Open());
     return *QVDPortalSyncNotice::Current();
   }
 
   QWidget mainWindow;
+  // The client whose notice the window is, over a state of the test's own (nobody signed in).
+  QVDPortal::PortalState portal;
+  QVDPortal::PortalClient client{portal};
 };
 
 TEST_F(SyncNoticeTest, TheSizePhraseNamesMegabytesKilobytesAndColoursInTheUsersLocale) {
@@ -119,7 +122,7 @@ TEST_F(SyncNoticeTest, TheBarFollowsTheEstimateAndNeverPassesNinetyTwoBeforeTheE
                {0, kHuge, 0, 92, 0, "9223372036854775807 synchronization steps completed"},
                {0, kHuge, 10, 92, kHuge, "9223372036854775807 synchronization steps completed"}};
   for (const auto& entry : cases) {
-    QVDPortalSyncNotice notice;
+    QVDPortalSyncNotice notice(client);
     notice.BeginSynchronization(entry.begun, 0, 0);
     notice.UpdateEstimatedProgress(entry.completed, entry.estimated);
     const std::string name = std::to_string(entry.completed) + " of " + std::to_string(entry.estimated);
@@ -180,7 +183,7 @@ TEST_F(SyncNoticeTest, ContinueInBackgroundAndEscapeDismissTheWindowForTheCycle)
       QTest::mouseClick(notice.ContinueInBackground, Qt::LeftButton);
     }
     EXPECT_FALSE(hook().IsOpen()) << escape;
-    EXPECT_TRUE(QVDPortal::ContentSyncNoticeDismissed()) << escape;
+    EXPECT_TRUE(QVDPortal::ContentSyncNoticeDismissed(client)) << escape;
   }
 }
 

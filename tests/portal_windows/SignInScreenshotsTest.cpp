@@ -6,7 +6,7 @@ using SignInScreenshots = ScreenshotsOf<SignInWindowTest>;
 TEST_P(SignInScreenshots, TheFormAndTheWorkspaceChoice) {
   mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
   SignInWindow::portalMode = true;
-  SignInWindow window(portalState());
+  SignInWindow window(portalClient());
   save(window, QStringLiteral("sign-in"));
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
@@ -21,7 +21,7 @@ TEST_P(SignInScreenshots, TheFormUnderALongMessage) {
     saveShown(window, QStringLiteral("sign-in-long-message"));
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), 
       QStringLiteral("The portal did not answer when your saved sign-in was last renewed, and it no longer accepts "
                      "it. Please enter your password again."),
       nullptr));

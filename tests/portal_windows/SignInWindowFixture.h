@@ -26,7 +26,7 @@ protected:
     PortalTest::SetUp();
     T7NGUI::loadColors();
     Appearance::setDarkModeOverride(false);
-    SignInWindow::install(portalState());
+    SignInWindow::install(portalClient());
   }
 
   // Types the account into the form, presses Login and waits until the sign-in has ended.

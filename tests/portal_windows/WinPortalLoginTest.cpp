@@ -10,7 +10,7 @@ TEST_F(SignInWindowTest, TheDemoAccountWithOneWorkspaceSignsInWithoutAChoice) {
     signInThroughForm(window, QStringLiteral("  demo@orvel.test "), PortalStandIn::kDemoPassword);
     choiceShown = window.choosingWorkspace;
   });
-  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   EXPECT_FALSE(choiceShown);
   ASSERT_TRUE(portalState().SelectedWorkspace());
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
@@ -34,7 +34,7 @@ TEST_F(SignInWindowTest, SeveralWorkspacesAreChosenFromTheMenu) {
     ASSERT_TRUE(window.loadButton->isEnabled());
     window.loadButton->Press();
   });
-  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   ASSERT_TRUE(portalState().SelectedWorkspace());
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
 }
@@ -50,7 +50,7 @@ TEST_F(SignInWindowTest, TheWindowWorksOnThePortalStateItWasGiven) {
     window.WorkspaceMenu->setCurrentIndex(int(window.mWorkspaceIDs.indexOf(second)));
     window.loadButton->Press();
   });
-  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   ASSERT_TRUE(portalState().SelectedWorkspace());
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
   EXPECT_TRUE(later.AuthenticatedUserID().isEmpty());
@@ -68,7 +68,7 @@ TEST_F(SignInWindowTest, AWrongPasswordIsShownInTheStatusLineAndCancelAnswersFal
     EXPECT_TRUE(window.loadButton->isEnabled());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
   EXPECT_FALSE(SignInWindow::portalMode);
 }
@@ -92,7 +92,7 @@ TEST_F(SignInWindowTest, UseOtherAccountSignsOutAndShowsTheFormAgain) {
     EXPECT_FALSE(window.loadButton->isEnabled());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, AFailedContinueStaysInTheChoiceUntilAnotherRowIsChosen) {
@@ -113,7 +113,7 @@ TEST_F(SignInWindowTest, AFailedContinueStaysInTheChoiceUntilAnotherRowIsChosen)
     EXPECT_EQ(window.loadButton->y(), 111);
     window.reject();
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
 }
 
 // The window's own messages take one to three lines at its width, by the font: each is drawn whole
@@ -137,7 +137,7 @@ TEST_F(SignInWindowTest, AMessageOfSeveralLinesIsShownWholeAboveTheFields) {
       EXPECT_LE(window.CreateAccountButton->geometry().bottom(), window.height());
       window.SimpleButton1->Press();
     });
-    EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(message, nullptr));
+    EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), message, nullptr));
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(SignInWindowTest, TheOpeningMessageShowsUnlessItIsBlank) {
       }
       window.SimpleButton1->Press();
     });
-    EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(c.message, nullptr));
+    EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), c.message, nullptr));
   }
 }
 
@@ -185,20 +185,20 @@ TEST_F(SignInWindowTest, AGoodSessionGoesStraightToTheChoiceWithoutTheLinks) {
     EXPECT_EQ(window.WorkspaceMenu->currentIndex(), 0);
     window.loadButton->Press();
   });
-  EXPECT_TRUE(SignInWindow::Run(portalState(), QString(), nullptr));
+  EXPECT_TRUE(SignInWindow::Run(portalClient(), QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, OnlyTheLastWorkersReadableCompletionCounts) {
-  SignInWindow window(portalState());
+  SignInWindow window(portalClient());
   window.email->setText(PortalStandIn::kDemoEmail);
-  QVDPortalWorker earlier(QVDPortalWorker::WorkTypes::PortalSignIn, portalState());
+  QVDPortalWorker earlier(QVDPortalWorker::WorkTypes::PortalSignIn, portalClient());
   earlier.Succeeded = true;
   window.loadButton->setEnabled(false);
   window.PortalSignInFinished(&earlier);
   EXPECT_FALSE(window.PortalStatus->isVisibleTo(&window));
   EXPECT_FALSE(window.loadButton->isEnabled());
 
-  QVDPortalWorker last(QVDPortalWorker::WorkTypes::PortalSignIn, portalState());
+  QVDPortalWorker last(QVDPortalWorker::WorkTypes::PortalSignIn, portalClient());
   last.Succeeded = true;
   last.PortalEmail = PortalStandIn::kDemoEmail;
   last.SignInResponse = QStringLiteral("not JSON");
@@ -219,7 +219,7 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
   } cases[] = {{"demo@orvel.test", "orvel-demo", true},   {" demo@orvel.test ", " x ", true},
                {"demo@orvel.test", "   ", false},         {"  ", "orvel-demo", false},
                {"", "", false}};
-  SignInWindow window(portalState());
+  SignInWindow window(portalClient());
   for (const auto& c : cases) {
     window.email->setText(QString::fromLatin1(c.email));
     window.pword->setText(QString::fromLatin1(c.password));
@@ -236,7 +236,7 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
     EXPECT_FALSE(opened.PortalStatus->isVisible());
     opened.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFormWithTheReason) {
@@ -258,10 +258,10 @@ TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFor
     EXPECT_TRUE(window.PortalStatus->isVisible());
     EXPECT_EQ(window.PortalStatus->text(),
               QStringLiteral("Your saved sign-in has expired. Please enter your password again."));
-    EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
+    EXPECT_FALSE(QVDPortal::Auth(portalClient()).HasSavedSignIn());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirstSyncCompleted) {
@@ -270,13 +270,13 @@ TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirs
   // The notice goes up over the main window: here, one opened earlier (the account menu's choice).
   QWidget mainWindow;
   MainGUI::setCurrent(&mainWindow);
-  QVDPortal::setSyncNotice({.Open = [] { return true; },
+  QVDPortal::setSyncNotice(portalClient(), {.Open = [] { return true; },
                             .BeginPreparation = [&] { notice << "prepare"; },
                             .Hide = [&] { notice << "hide"; }});
   duringNextModal<SignInWindow>([&](SignInWindow& window) {
     signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
     ASSERT_TRUE(window.choosingWorkspace);
-    EXPECT_EQ(QVDPortal::InitialContentSyncKey(" WS-1 "),
+    EXPECT_EQ(QVDPortal::InitialContentSyncKey(portalClient(), " WS-1 "),
               "qvdportal.initial-content-sync.64656D6F406F7276656C2E74657374.ws-1");
     notice.clear();
     mPortal->setFault(PortalStandIn::kSettings, {PortalStandIn::Fault::Kind::Status, 500, {}, 1});
@@ -284,12 +284,12 @@ TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirs
     EXPECT_EQ(notice, QStringList({"prepare", "hide"}));  // a failed choice takes it down again
 
     const QString chosen = window.mWorkspaceIDs.at(window.WorkspaceMenu->currentIndex());
-    mPreferences->BooleanValue(QVDPortal::InitialContentSyncKey(chosen.toUpper()), true);
+    mPreferences->BooleanValue(QVDPortal::InitialContentSyncKey(portalClient(), chosen.toUpper()), true);
     notice.clear();
     window.loadButton->Press();
     EXPECT_FALSE(notice.contains("prepare"));
   });
-  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   MainGUI::setCurrent(nullptr);
 }
 
@@ -303,20 +303,20 @@ TEST_F(SignInWindowTest, TheRunOnlySignInIsTypedAndSentOnceWithoutTheUser) {
     typed = window.email->getText();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
   });
-  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QStringLiteral("Sign-in is required."), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(portalClient(), QStringLiteral("Sign-in is required."), nullptr));
   EXPECT_EQ(typed, QString::fromLatin1(PortalStandIn::kDemoEmail));
   ASSERT_TRUE(portalState().SelectedWorkspace());
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
 
   // Once only: after signing out the form waits for the user.
-  QVDPortal::SignOut();
+  QVDPortal::SignOut(portalClient());
   duringNextModal<SignInWindow>([&](SignInWindow& window) {
     EXPECT_TRUE(window.pword->getText().isEmpty());
     QTest::qWait(100);
     EXPECT_TRUE(window.mPortalSignInWorker.isNull());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
 }
 
 // The keyboard alone signs in, as on the desktop: Return in the password field presses Login, in
@@ -334,7 +334,7 @@ TEST_F(SignInWindowTest, ReturnSignsInFromThePasswordAndTheChoiceAndEscapeCancel
     QTest::keyClick(window.WorkspaceMenu, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
   });
-  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   ASSERT_TRUE(portalState().SelectedWorkspace());
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
 }
@@ -344,6 +344,6 @@ TEST_F(SignInWindowTest, EscapeLeavesTheFormAsCancelDoes) {
     QTest::keyClicks(window.email->theText, PortalStandIn::kDemoEmail);
     QTest::keyClick(window.email->theText, Qt::Key_Escape);
   });
-  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
 }

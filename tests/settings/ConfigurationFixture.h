@@ -25,7 +25,7 @@
 // The settings window counting what leaves it: local saves and queued workspace saves.
 class CountingConfiguration : public Configuration {
 public:
-  explicit CountingConfiguration(QVDPortal::PortalState& portal) : Configuration(portal) {}
+  explicit CountingConfiguration(QVDPortal::PortalClient& client) : Configuration(client) {}
 
   int saves = 0;
   int queued = 0;
@@ -49,12 +49,12 @@ protected:
 class ConfigurationTest : public ColourManagementTest {
 protected:
   QVDPortal::PortalState portalState;
+  // The window queues the workspace's settings through this client (nobody signed in), as the
+  // program's window does through the shell's.
+  std::unique_ptr<QVDPortal::PortalClient> portalClient = std::make_unique<QVDPortal::PortalClient>(portalState);
 
   void SetUp() override {
     ColourManagementTest::SetUp();
-    // The window queues the workspace's settings through the portal client, which reads the
-    // state the test owns (nobody signed in), as the program's reads the shell's.
-    QVDPortal::setPortalState(&portalState);
     ship("Generic CMYK Profile.icc", "Generic CMYK Profile");
     ship("CGATS21_CRPC6.icc", "CGATS21_CRPC6.icc");
     add("Mine.icc", "My press");
@@ -73,17 +73,23 @@ protected:
   }
   void TearDown() override {
     window.reset();
-    // The client's workers stop before the state they fill is taken back.
-    QVDPortal::resetConnection();
-    QVDPortal::setPortalState(nullptr);
+    // The client's workers stop with it, before the test's home goes.
+    portalClient.reset();
     QLocale::setDefault(QLocale::c());
     ColourManagementTest::TearDown();
+  }
+
+  // A new start of the client over the same state: the window that held the old one goes first.
+  void restartClient() {
+    window.reset();
+    portalClient.reset();
+    portalClient = std::make_unique<QVDPortal::PortalClient>(portalState);
   }
 
   static std::shared_ptr<T7NCM::ToleranceSet> tolerances() { return T7NCM::defaultTolerance(); }
 
   CountingConfiguration& open() {
-    window = std::make_unique<CountingConfiguration>(portalState);
+    window = std::make_unique<CountingConfiguration>(*portalClient);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *window;

@@ -10,7 +10,7 @@ TEST_P(ConfigurationScreenshots, SettingsAndLockPages) {
   tolerances()->CMYKProfileName = "CGATS21_CRPC6.icc";
   T7NGUI::ensureColorsLoaded();
   const auto page = host(1326, 794);
-  auto* settings = new CountingConfiguration(portalState);
+  auto* settings = new CountingConfiguration(*portalClient);
   settings->setParent(page.get());
   save(*page, "settings-page");
   settings->AdninLockedStatusChanged(true);

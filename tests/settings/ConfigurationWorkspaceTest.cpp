@@ -23,7 +23,6 @@ class ConfigurationWorkspaceTest : public ConfigurationTest {
 protected:
   void SetUp() override {
     ConfigurationTest::SetUp();
-    QVDPortal::resetConnection();
     portal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(portal->start());
     demo = portal->seedDemo();
@@ -40,7 +39,8 @@ protected:
   void TearDown() override {
     QVDPortal::setWorkspaceSettingsUpdated({});
     // The client's workers stop before the stand-in they ask goes.
-    QVDPortal::resetConnection();
+    window.reset();
+    portalClient.reset();
     portal.reset();
     ConfigurationTest::TearDown();
   }
@@ -55,10 +55,10 @@ protected:
     ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
                                          workspacesReply, message))
         << message.toStdString();
-    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(*portalClient, PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
-    ASSERT_TRUE(QVDPortal::SelectWorkspace(demo.workspaceID, message)) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::WorkspaceSettings().has_value());
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(*portalClient, demo.workspaceID, message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::WorkspaceSettings(*portalClient).has_value());
   }
 
   QList<QWidget*> sharedControls() const {
@@ -71,7 +71,7 @@ protected:
     return {window->TheToleranceSubstrate, window->TheToleranceMaxCMYK, window->DotArea(0), window->DotArea(1),
             window->AddProfileButton, window->customLogoButtonLight};
   }
-  static bool saveRunning() { return QVDPortal::GeneralWorker() != nullptr; }
+  bool saveRunning() { return QVDPortal::GeneralWorker(*portalClient) != nullptr; }
 
   std::unique_ptr<PortalStandIn> portal;
   PortalStandIn::Demo demo;
@@ -88,11 +88,11 @@ TEST_F(ConfigurationWorkspaceTest, SharedControlsFollowTheRightToManageAndTheOff
                {"member", "member", false, false},
                {"owner offline", "owner", true, false}};
   for (const auto& entry : cases) {
-    QVDPortal::resetConnection();
+    restartClient();
     signIn(entry.role);
     open();
     portalState.setUsingOfflineCache(entry.offline);
-    QVDPortal::ApplyWorkspaceSettingsToApplication();
+    QVDPortal::ApplyWorkspaceSettingsToApplication(*portalClient);
     for (QWidget* control : sharedControls()) EXPECT_EQ(control->isEnabled(), entry.enabled) << entry.name;
     for (QWidget* control : localControls()) EXPECT_TRUE(control->isEnabled()) << entry.name;
     if (!entry.enabled) {
@@ -112,7 +112,7 @@ TEST_F(ConfigurationWorkspaceTest, TheWindowFollowsTheWorkspaceOfThePortalStateI
   signIn("owner");
   const QVDPortal::PortalState later;
   open();
-  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  QVDPortal::ApplyWorkspaceSettingsToApplication(*portalClient);
   for (QWidget* control : sharedControls()) EXPECT_TRUE(control->isEnabled());
 }
 
@@ -124,14 +124,14 @@ TEST_F(ConfigurationWorkspaceTest, AppliedSettingsAreMarkedAndAChangeReachesTheP
   portal->store().setSettings(demo.workspaceID, settings);
   signIn();
   CountingConfiguration& window = open();
-  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  QVDPortal::ApplyWorkspaceSettingsToApplication(*portalClient);
   EXPECT_TRUE(window.Illuminant(4)->getSelected());
   EXPECT_EQ(window.TheToleranceSpot->text(), "4.3");
   EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 4.27);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(window.Difference(i)->getSelected(), i == 0);  // 5 is read as CIE2000
 
   click(window.Observer(1));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !saveRunning(); }, 5000));
   const QJsonObject stored = portal->store().settings(demo.workspaceID);
   EXPECT_EQ(stored["observer"], "10");
   EXPECT_EQ(stored["illuminant"], "d65");
@@ -146,15 +146,15 @@ TEST_F(ConfigurationWorkspaceTest, AppliedSettingsAreMarkedAndAChangeReachesTheP
 TEST_F(ConfigurationWorkspaceTest, ATypedSpotToleranceKeepsItsTenthThroughTheWorkspaceAnswer) {
   signIn();
   CountingConfiguration& window = open();
-  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  QVDPortal::ApplyWorkspaceSettingsToApplication(*portalClient);
   window.TheToleranceSpot->setFocus();
   window.TheToleranceSpot->selectAll();
   QTest::keyClicks(window.TheToleranceSpot, "2.");
-  QVDPortal::ApplyWorkspaceSettingsToApplication();  // as an answer or a sync would, mid-typing
+  QVDPortal::ApplyWorkspaceSettingsToApplication(*portalClient);  // as an answer or a sync would, mid-typing
   EXPECT_EQ(window.TheToleranceSpot->text(), "2.");
   QTest::keyClicks(window.TheToleranceSpot, "5");
   QTest::keyClick(window.TheToleranceSpot, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !saveRunning(); }, 5000));
   QApplication::processEvents();
   EXPECT_EQ(window.TheToleranceSpot->text(), "2.5");
   EXPECT_DOUBLE_EQ(portal->store().settings(demo.workspaceID)["delta_e_tolerance"].toDouble(), 2.5);
@@ -166,12 +166,12 @@ TEST_F(ConfigurationWorkspaceTest, ATypedSpotToleranceKeepsItsTenthThroughTheWor
 TEST_F(ConfigurationWorkspaceTest, ASpotToleranceTheWorkspaceWouldChangeIsToldAndHeldAlikeEverywhere) {
   signIn();
   CountingConfiguration& window = open();
-  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  QVDPortal::ApplyWorkspaceSettingsToApplication(*portalClient);
   window.TheToleranceSpot->setFocus();
   window.TheToleranceSpot->selectAll();
   QTest::keyClicks(window.TheToleranceSpot, "8.5");
   QTest::keyClick(window.TheToleranceSpot, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !saveRunning(); }, 5000));
   QApplication::processEvents();
   EXPECT_EQ(window.TheToleranceSpot->text(), "8.0");
   EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 8.0);
@@ -207,13 +207,13 @@ TEST_F(ConfigurationWorkspaceTest, ARefusedFailingOrStalledSaveKeepsTheLocalChan
     bool ticked = false;
     QTimer::singleShot(20, [&] { ticked = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 1000)) << entry.name;  // the window goes on
-    ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 8000)) << entry.name;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !saveRunning(); }, 8000)) << entry.name;
     EXPECT_EQ(asked, QStringList({entry.told})) << entry.name;
     EXPECT_EQ(tolerances()->defaultIll, "D65") << entry.name;
     EXPECT_EQ(toleranceJson()["ill"], "D65") << entry.name;
     EXPECT_EQ(portal->store().settings(demo.workspaceID)["illuminant"], "D50") << entry.name;
     click(window.Illuminant(2));  // back, for the next fault, while the portal still refuses
-    ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 8000)) << entry.name;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !saveRunning(); }, 8000)) << entry.name;
     portal->clearFaults();
   }
 }

@@ -115,9 +115,25 @@ TEST_F(HistoryCrashCheckTest, AKilledTransactionsJournalTellsWhetherItIsPutBackW
   ASSERT_TRUE(history);
   ASSERT_TRUE(recovery.pendingCheck);
   EXPECT_EQ(recovery.pendingCheckExtent, CheckExtent::WhatACrashLeaves);
-  EXPECT_FALSE(QFile::exists(journal)) << "played back at the open";
+  // Emptied or gone: the history keeps an empty journal once it writes again.
+  EXPECT_EQ(HistorySalvage::cutOffTransaction(historyFile()), CutOffTransaction::None) << "played back at the open";
   EXPECT_EQ(rows(*history, "select count(*) from history where comment = 'changed'"), QStringList{"0"});
   EXPECT_FALSE(HistorySalvage::isDamagedInSlices(historyFile(), key(), [] { return false; }));
+}
+
+// The history keeps its journal between saves, emptied rather than deleted (which changed the
+// folder at every save): an empty journal is no transaction, to the check and to the next open.
+TEST_F(HistoryCrashCheckTest, ASaveLeavesTheJournalEmptyAndAnEmptyJournalIsNoTransaction) {
+  savedHistory(2);
+  const QString journal = historyFile() + "-journal";
+  ASSERT_TRUE(QFile::exists(journal)) << "kept after the saves";
+  EXPECT_EQ(QFileInfo(journal).size(), 0);
+  EXPECT_EQ(HistorySalvage::cutOffTransaction(historyFile()), CutOffTransaction::None);
+  T7NApp::HistoryRecovery recovery;
+  const auto history = T7NApp::OpenHistoryDatabase(dataFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind);
+  ASSERT_TRUE(history);
+  EXPECT_FALSE(recovery.pendingCheck) << "a clean close, whatever journal is left";
+  EXPECT_EQ(rows(*history, "select count(*) from history"), QStringList{"2"});
 }
 
 // After an unclean end the check reads the trees of every table and index and the newest jobs'

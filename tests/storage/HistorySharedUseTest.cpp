@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
 #include "support/MeasuredJob.h"

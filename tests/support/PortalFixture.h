@@ -23,9 +23,9 @@
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
 
-// A stand-in portal seeded with the demo account, the client pointed at it, fresh preferences
-// and credentials in memory, and a portal state of the test's own handed to the client as the
-// shell hands it the program's, with the job store and the colour-bar list made with it.
+// A stand-in portal seeded with the demo account, fresh preferences and credentials in memory,
+// and a portal state of the test's own with what the shell makes with the program's: the job
+// store, the colour-bar list and a portal client pointed at the stand-in.
 class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
@@ -43,19 +43,20 @@ protected:
     Credentials::setStore(mCredentials);
     mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
     T7NApp::setPreferences(mPreferences.get());
-    QVDPortal::setColorBarList(&portalColorBars());
+    QVDPortal::setColorBarList(portalClient(), &portalColorBars());
   }
   void TearDown() override {
     // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
+    mClient.reset();
     handOver(nullptr);
     jobStore().setHistory(nullptr);  // closed while its folder is there
     mPortal.reset();
     TempFolderTest::TearDown();
   }
 
-  // Hands the state to what reads one, as the application object does with the program's (nullptr
-  // takes it back): the portal client and the library store.
+  // Hands the state to the store that reads one, as the application object does with the
+  // program's (nullptr takes it back): the library store.
   static void handOver(QVDPortal::PortalState* state) { QVDPortal::setServicesPortalState(state); }
 
   // Signs the demo account in through the module, as the sign-in window does.
@@ -65,16 +66,15 @@ protected:
                                   workspacesReply, message)) {
       return false;
     }
-    return QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+    return QVDPortal::CompleteSignIn(portalClient(), PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
   }
 
-  // Clears the module as a new start of the program does; the saved sign-in stays. The workers
-  // stop before the state they read goes, and the new state is set up as a start sets up its own,
-  // with a job store and a colour-bar list of its own that keep the open history and the local
-  // bars listed.
+  // A new start of the program: a new state, with a job store and a colour-bar list of its own
+  // that keep the open history and the local bars listed, and a new client made with it; the
+  // saved sign-in stays. The old client's workers stop as it goes, before the state they read.
   void restart() {
     QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars());
-    QVDPortal::resetConnection();
+    mClient.reset();
     handOver(nullptr);
     const auto history = jobStore().history();
     T7NApp::ColorBarRegistry& before = colorBars();
@@ -85,8 +85,8 @@ protected:
     jobStore().setHistory(history);
     std::tie(colorBars().colorBars, colorBars().local, colorBars().listedOwner, colorBars().listener) = listed;
     handOver(mPortalState.get());
-    QVDPortal::resetConnection();
-    QVDPortal::setColorBarList(&portalColorBars());
+    mClient = std::make_unique<QVDPortal::PortalClient>(*mPortalState);
+    QVDPortal::setColorBarList(portalClient(), &portalColorBars());
   }
 
   // The portal state the test hands to what it drives, as the shell owns the program's; the one
@@ -96,6 +96,8 @@ protected:
   T7NApp::JobStore& jobStore() const { return mMade->jobs; }
   T7NApp::ColorBarRegistry& colorBars() const { return mMade->colorBars; }
   QVDPortal::RegisteredColorBars& portalColorBars() const { return mMade->portalColorBars; }
+  // The portal client the test drives, made with that state, as the shell owns the program's.
+  QVDPortal::PortalClient& portalClient() const { return *mClient; }
 
   static void setRequestTimeout(int milliseconds) {
     auto settings = QVDPortal::Settings();
@@ -134,8 +136,8 @@ protected:
     QVDPortal::BeginPortalJobRun();
     Run run;
     for (;;) {
-      if (!QVDPortal::SyncNextManagedArtifact(portalState(), run.message)) return run;
-      if (!QVDPortal::ContentSyncPassDidWork()) return run;
+      if (!QVDPortal::SyncNextManagedArtifact(portalClient(), run.message)) return run;
+      if (!QVDPortal::ContentSyncPassDidWork(portalClient())) return run;
       ++run.units;
     }
   }
@@ -149,14 +151,10 @@ protected:
     while (kept.hasNext()) QFile::remove(kept.next());
   }
 
-  static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }
-  static bool refreshFinishes() { return QTest::qWaitFor([] { return !refreshRunning(); }, 10000); }
+  bool refreshRunning() { return QVDPortal::GeneralWorker(portalClient()) || QVDPortal::BackgroundRefreshPending(portalClient()); }
+  bool refreshFinishes() { return QTest::qWaitFor([this] { return !refreshRunning(); }, 10000); }
 
   std::unique_ptr<QVDPortal::PortalState> mPortalState = std::make_unique<QVDPortal::PortalState>();
-  std::unique_ptr<PortalStandIn> mPortal;
-  PortalStandIn::Demo mDemo;
-  std::shared_ptr<InMemoryCredentialStore> mCredentials;
-  std::unique_ptr<T7NDictionary> mPreferences;
   // What the shell makes with its state, made again with each state.
   struct MadeWithState {
     explicit MadeWithState(QVDPortal::PortalState& portal) : jobs(portal), colorBars(portal) {}
@@ -165,4 +163,10 @@ protected:
     QVDPortal::RegisteredColorBars portalColorBars{colorBars};
   };
   std::unique_ptr<MadeWithState> mMade = std::make_unique<MadeWithState>(*mPortalState);
+  // Made after what its workers touch, so that it goes, and they stop, first.
+  std::unique_ptr<QVDPortal::PortalClient> mClient = std::make_unique<QVDPortal::PortalClient>(*mPortalState);
+  std::unique_ptr<PortalStandIn> mPortal;
+  PortalStandIn::Demo mDemo;
+  std::shared_ptr<InMemoryCredentialStore> mCredentials;
+  std::unique_ptr<T7NDictionary> mPreferences;
 };

@@ -20,7 +20,7 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(refreshFinishes());
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(portalClient(), true);
   }
 
   void openHistory() {

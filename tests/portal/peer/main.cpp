@@ -26,18 +26,20 @@
 
 namespace {
 
-bool workersFinish() {
+bool workersFinish(QVDPortal::PortalClient& client) {
   return QTest::qWaitFor(
-      [] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() && !QVDPortal::ContentSyncPending(); },
+      [&client] {
+        return !QVDPortal::GeneralWorker(client) && !QVDPortal::BackgroundRefreshPending(client) &&
+               !QVDPortal::ContentSyncPending(client);
+      },
       120000);
 }
 
 int run(const QString& home, const QString& baseURL, const QString& publishableKey) {
-  // The program's portal state, as its shell owns it and hands it to the portal client, and the
-  // job store made with it.
+  // The program's portal state, the job store made with it and its client, as its shell owns them.
   QVDPortal::PortalState portal;
   T7NApp::JobStore jobs(portal);
-  QVDPortal::setPortalState(&portal);
+  auto client = std::make_unique<QVDPortal::PortalClient>(portal);
   Folders::setOverrideRoot(home);
   if (!startColourManagement(QDir(home).filePath("data"))) return 3;
   T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
@@ -54,20 +56,20 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
   int result = 4;
   if (jobs.history()) {
     // The sync starts when the test says so, so that both programs upload at once.
-    QVDPortal::HoldContentSyncBack(true);
+    QVDPortal::HoldContentSyncBack(*client, true);
     std::optional<QJsonObject> signInReply, workspacesReply;
     QString message;
     if (QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply, workspacesReply,
                                  message) &&
-        QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message) &&
-        workersFinish()) {
+        QVDPortal::CompleteSignIn(*client, PortalStandIn::kDemoEmail, signInReply, workspacesReply, message) &&
+        workersFinish(*client)) {
       std::printf("ready\n");
       std::fflush(stdout);
       std::string go;
       std::getline(std::cin, go);
-      QVDPortal::HoldContentSyncBack(false);
-      QVDPortal::BeginContentSync();
-      const bool finished = workersFinish();
+      QVDPortal::HoldContentSyncBack(*client, false);
+      QVDPortal::BeginContentSync(*client);
+      const bool finished = workersFinish(*client);
       std::printf("%s\n", qPrintable(portal.ContentSyncStatus()));
       result = finished && portal.ContentSyncStatus() == QLatin1String("Data synchronized") ? 0 : 1;
     } else {
@@ -75,8 +77,7 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
       result = 2;
     }
   }
-  QVDPortal::resetConnection();
-  QVDPortal::setPortalState(nullptr);
+  client.reset();
   T7NApp::reset();
   jobs.setHistory(nullptr);
   T7NApp::setPreferences(nullptr);

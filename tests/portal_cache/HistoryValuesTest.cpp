@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 // The portal's store on disk, the folder "Portal" in the application data folder:
 //   Color Bars/<user>/<workspace>/<source id>.cache         colour-bar records

@@ -1,4 +1,4 @@
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QStringList>
 
-#include "portal_state/QVDCache.h"
+#include "portal_cache/QVDCache.h"
 
 namespace {
 

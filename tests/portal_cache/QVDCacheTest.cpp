@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "platform/T7NPrivacy.h"
-#include "portal_state/HistoryValues.h"
-#include "portal_state/QVDCache.h"
+#include "portal_cache/HistoryValues.h"
+#include "portal_cache/QVDCache.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
 #include "support/TempFolder.h"

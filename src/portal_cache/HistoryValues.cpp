@@ -1,6 +1,6 @@
 // The cloud history values held compactly, and given back as JSON.
 
-#include "portal_state/HistoryValues.h"
+#include "portal_cache/HistoryValues.h"
 
 #include <QJsonDocument>
 #include <QtEndian>

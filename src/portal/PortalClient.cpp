@@ -1,0 +1,39 @@
+#include "portal/PortalClient.h"
+
+#include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalJobs.h"
+#include "portal/QVDPortalWorker.h"
+#include "storage/T7NApp.h"
+
+namespace QVDPortal {
+
+PortalClient::PortalClient(PortalState& portal)
+    : mPortal(portal), mState(std::make_unique<Connection::State>()), mAlive(std::make_shared<PortalClient* const>(this)) {
+  // A client made after another shut down over the same state (a new start within a test) asks
+  // the portal again and holds nothing of the last one's workspace content.
+  QVDAPIClient::setClosing(false);
+  mPortal.setShuttingDown(false);
+  Connection::holdReplies(*this, {});
+  ClearPortalJobManifest(*this);
+}
+
+PortalClient::~PortalClient() {
+  // What a worker or a queued answer would still tell this client is dropped from here on.
+  mAlive.reset();
+  StopHistorySearch(mPortal);
+  // The workers hold this client: they end before it goes. A stopped worker posts nothing more.
+  QVDPortalWorker::StopAll();
+  // The listeners and hooks it installed name it; the state, the store and the API client
+  // outlive it. A later client installs its own as it starts.
+  if (mState->auth) {
+    QVDAPIClient::setReachabilityListener({});
+    T7NApp::setSaveListener({});
+    mPortal.setWorkspaceLibraryCalls({});
+  }
+  if (mState->reachabilityProbe) delete mState->reachabilityProbe.data();
+  if (mState->titleHold) delete mState->titleHold.data();
+}
+
+}  // namespace QVDPortal
