@@ -23,13 +23,15 @@ QStringList shownNames(const HistoryControl& browser) {
 // the other state's workspace nor its store's saves reach it, whichever state was made last.
 TEST_F(HistoryTest, TwoStatesHandedToTwoBrowsersShowTwoHistories) {
   signInToPortal(portal, "ws-a", "user-a", "a@example.com", true, false);
+  // Made as the shell makes them, before the sign-in fills the state; the client last, so that
+  // its workers stop first.
   QVDPortal::PortalState otherPortal;
-  signInToPortal(otherPortal, "ws-b", "user-b", "b@example.com", true, false);
   T7NApp::JobStore otherStore(otherPortal);
-  otherStore.setHistory(jobStore.history());
   T7NApp::ColorBarRegistry otherBars(otherPortal);
   QVDPortal::HistoryValuesSession otherValues(otherPortal);
-  QVDPortal::PortalClient otherClient(otherPortal);  // last, so that its workers stop first
+  QVDPortal::PortalClient otherClient(otherPortal);
+  signInToPortal(otherPortal, "ws-b", "user-b", "b@example.com", true, false);
+  otherStore.setHistory(jobStore.history());
 
   for (const char* name : {"Press A 1", "Press A 2", "Press A 3"}) ASSERT_TRUE(MeasuredJob::saved(jobStore, name));
   for (const char* name : {"Press B 1", "Press B 2"}) ASSERT_TRUE(MeasuredJob::saved(otherStore, name));
