@@ -118,6 +118,16 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
   EXPECT_TRUE(application.SavedPrinterSetup().has_value());
 }
 
+// The history start-up opens into the store is read through the client's state: a store made
+// with another state would have the browser and the uploads read a history the saves never reach.
+TEST_F(AppTest, AJobStoreOfAnotherStateIsRefused) {
+  QVDPortal::PortalState otherState;
+  T7NApp::JobStore otherJobs(otherState);
+  EXPECT_THROW(App(portalClient(), otherJobs, shell.colorBars, shell.portalColorBars, shell.work),
+               UnsupportedOperationException);
+  EXPECT_EQ(AppCore::current(), nullptr);
+}
+
 // Work that pays to split runs on the shell's pool from the application object's making to its
 // end, and on the asking thread once it went.
 TEST_F(AppTest, WorkIsSplitOnTheShellsPoolWhileTheApplicationObjectLives) {
