@@ -33,7 +33,7 @@
 #include "colour/T7NGUI.h"
 #include "graphs/ReportPictures.h"
 #include "job_history/HistoryJobKeys.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "storage/StorageSettings.h"
 
 #include <algorithm>
@@ -342,7 +342,7 @@ void SaveIntoHistory(benchmark::State& state) {
   }
   if (report) {
     T7NGUI::loadColors();
-    ReportPictures::install();
+    ReportPictures::install(HandedWorkPool::handed());
   }
   useDefaultTolerances();
   qint64 lastRow = 0;

@@ -45,7 +45,7 @@ BENCHMARK(ExcelReport1617)->Unit(benchmark::kMillisecond);
 // report (`worst_ms`), not only for the mean.
 void startReports() {
   T7NGUI::loadColors();
-  ReportPictures::install();
+  ReportPictures::install(HandedWorkPool::handed());
 }
 
 void ReportPDFToFile(benchmark::State& state) {

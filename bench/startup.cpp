@@ -14,7 +14,7 @@
 #include "app/OrvelApplication.h"
 #include "colour/T7NCMProfiles.h"
 #include "controls/MenuItems.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/Folders.h"
 #include "platform/FreedMemory.h"
 #include "platform/ModalQuestions.h"

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "platform/OEMControl.h"
-#include "platform/Sqlite.h"
+#include "edition/OEMControl.h"
+#include "database/Sqlite.h"
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);

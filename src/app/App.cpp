@@ -35,7 +35,7 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/SafeFile.h"
 #include "platform/SideBySide.h"
 #include "portal/QVDPortalClient.h"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/EnvironmentSettings.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "io/IoSettings.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 
 class T7NDictionary;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "texts/Translations.h"
 
 HistoryPreparationWindow::HistoryPreparationWindow(Purpose purpose, QWidget* parent)

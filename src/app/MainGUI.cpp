@@ -30,6 +30,7 @@
 #include "platform/GA4.h"
 #include "platform/InterfaceScale.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "library_server/ServerControl.h"
@@ -106,6 +107,8 @@ MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& color
       if (auto* qc = qobject_cast<ColorTool*>(panel)) qc->ClearForWorkspaceChange();
       if (auto* history = qobject_cast<HistoryControl*>(panel)) history->ForgetShownHistory();
     }
+    // Whichever page is on show: the next workspace's libraries are listed as they are found.
+    SpotLibraryListBox::DropPortalLibraries();
     mContent->update();
   });
   // A cancel of the sign-in after a sign-out ends the program: the user hears first what stays.

@@ -10,7 +10,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
 #include "dialogs/DialogFrame.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "controls/ResourcePictures.h"
 #include "instruments/MYIRO.h"
 #include "instruments/T7NDeviceQueries.h"

@@ -39,7 +39,7 @@ std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::ColorB
     QObject::connect(menu, &QMenu::aboutToShow, application, &App::Event_MenuBarSelected);
   MenuItems::enableBeforeShortcuts();
   MessageBoxWindow::install();
-  ReportPictures::install();
+  ReportPictures::install(&work);
   SystemBeep::setSounder(&QApplication::beep);
   DeferredCalls::setUnhandledErrorHandler(
       [application](const std::exception& error) { application->Event_UnhandledException(error); });

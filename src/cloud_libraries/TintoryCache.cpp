@@ -12,7 +12,7 @@
 
 #include "platform/Folders.h"
 #include "platform/ProcessState.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "cloud_libraries/TintoryManager.h"
 

@@ -74,6 +74,9 @@ public:
   static void PortalLibraryContentChanged(const QString& libraryID, const SpotColorLibrary* source);
   // Lists holding that portal library let it go and clear their pick.
   static void ReleasePortalLibrary(const QString& libraryID, bool tellPortal);
+  // Every list drops the rows of the portal's libraries and lets a picked one go, so that none of
+  // the workspace left stays on show until the next one's libraries are listed.
+  static void DropPortalLibraries();
   static void LibraryNameChanged(const QString& oldName, const QString& newFile);
   static void LibraryRemoved(const QString& libraryName);
 

@@ -1,6 +1,7 @@
 // The registry of shown library lists, the broadcasts that tell them of library changes, and
 // what each list does when told.
 #include <QDebug>
+#include <algorithm>
 #include <QFileInfo>
 
 #include "colour_views/SpotLibraryListBox.h"
@@ -107,6 +108,22 @@ void SpotLibraryListBox::ReleasePortalLibrary(const QString& libraryID, bool tel
   if (libraryID.trimmed().isEmpty()) return;
   broadcast("ReleasePortalLibrary", [&](SpotLibraryListBox& listBox) {
     if (listBox.showsPortalLibrary(libraryID)) listBox.ReleasePortalLibrarySelection(tellPortal);
+  });
+}
+
+void SpotLibraryListBox::DropPortalLibraries() {
+  const QStringList portalFiles = SpotColorLibrary::RegisteredPortalLibraries();
+  const auto ofPortal = [&](const QString& file) {
+    return std::any_of(portalFiles.begin(), portalFiles.end(),
+                       [&](const QString& portalFile) { return SpotColorLibrary::SameFile(file, portalFile); });
+  };
+  broadcast("DropPortalLibraries", [&](SpotLibraryListBox& listBox) {
+    if (listBox.CurrentLibrary && !listBox.CurrentLibrary->PortalLibraryID.trimmed().isEmpty())
+      listBox.ReleasePortalLibrarySelection(false);
+    listBox.withoutSelectionEvents([&] {
+      for (int row = listBox.count() - 1; row >= 0; --row)
+        if (ofPortal(listBox.fileAt(row))) delete listBox.takeItem(row);
+    });
   });
 }
 

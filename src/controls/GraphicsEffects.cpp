@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/SideBySide.h"
+#include "platform/WorkPool.h"
 
 namespace GraphicsEffects {
 
@@ -321,12 +321,13 @@ bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function
   return true;
 }
 
-void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>>& drawings, int layers) {
+void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>>& drawings, int layers,
+                   WorkPool* pool) {
   // Fewer drawings than this to a layer are not worth a thread and a picture of their own.
   constexpr qsizetype kDrawingsPerLayer = 32;
   const qsizetype shares = std::min<qsizetype>(layers, drawings.size() / kDrawingsPerLayer);
   QPaintDevice* device = painter.device();
-  if (shares < 2 || !device || device->devType() != QInternal::Image || !blendsPlainly(painter)) {
+  if (shares < 2 || !pool || !device || device->devType() != QInternal::Image || !blendsPlainly(painter)) {
     for (const auto& drawing : drawings) drawing(painter);
     return;
   }
@@ -345,7 +346,7 @@ void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>
     return layer;
   };
   std::vector<QImage> painted(static_cast<size_t>(shares));  // each share's own place
-  SideBySide::run(shares, [&](qsizetype share) { painted[size_t(share)] = paintShare(share); });
+  pool->run(shares, [&](qsizetype share) { painted[size_t(share)] = paintShare(share); });
   painter.save();
   painter.resetTransform();
   for (const QImage& layer : painted) drawPicture(painter, QPointF(0, 0), layer);

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <functional>
 
+class WorkPool;
+
 // Effects the framework's drawing offered and QPainter lacks: the soft halo (a shadow of offset
 // (0, 0)) drawn under a shape, and masks that make parts of a picture transparent. The graphs
 // and the owner-drawn lists share them.
@@ -37,12 +39,13 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
 
 // Paints the drawings in turn, as calling each on the painter would, but shares them out in order
 // over up to `layers` transparent pictures of the painter's picture, painted side by side on the
-// program's pool and then laid on it in order: blending over is associative, so the pixels differ from
+// pool and then laid on it in order: blending over is associative, so the pixels differ from
 // those of painting in turn by rounding only. Where the painter does not blend plainly on a
-// picture (Qt's raster engine, fully opaque, SourceOver, no clip), or the drawings are too few to
-// share, they are painted in turn. Each drawing sets its own pen and brush and reads nothing
+// picture (Qt's raster engine, fully opaque, SourceOver, no clip), the drawings are too few to
+// share or there is no pool, they are painted in turn. Each drawing sets its own pen and brush and reads nothing
 // another thread changes meanwhile.
-void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>>& drawings, int layers);
+void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>>& drawings, int layers,
+                   WorkPool* pool);
 
 // Draws `picture` with its top-left corner at `at` as the painter's drawImage does. Where the
 // painter only moves by whole pixels, `at` is a whole pixel and the picture is of resolution 1,

@@ -20,7 +20,7 @@
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
 #include "platform/Fonts.h"

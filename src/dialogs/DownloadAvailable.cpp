@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"

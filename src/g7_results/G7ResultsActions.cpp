@@ -9,7 +9,7 @@
 #include "dialogs/FileChoosers.h"
 #include "graphs/DotGainCanvas.h"
 #include "io/G7Report.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/WriteFailure.h"
 #include "dialogs/DialogFrame.h"
 #include "g7_results/G7Results.h"

@@ -3,7 +3,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMScreen.h"
@@ -105,11 +104,11 @@ void Graph::Paint(QPainter& g, double left, double top, double size, bool onScre
   const Plot plot{left + kInset, top + kInset, size - 2 * kInset};
   if (plot.s > 0) {
     PaintOvals(g, QList<Contour>{Substrate} + Cyan + Magenta + Yellow + QList<Contour>{Red, Green, Blue}, plot,
-               onScreen);
+               onScreen, mPrintPool);
     for (const QList<Contour>* channel : {&Cyan, &Magenta, &Yellow}) ConnectTheDots(g, *channel, plot);
     for (const QList<Contour>* channel : {&Cyan, &Magenta, &Yellow}) DrawCentroids(g, *channel, plot);
     DrawCentroids(g, {Red, Green, Blue}, plot);
-    PaintOvals(g, spots, plot, onScreen);
+    PaintOvals(g, spots, plot, onScreen, mPrintPool);
   }
 
   Graphics frame(g);
@@ -125,7 +124,8 @@ void Graph::Paint(QPainter& g, double left, double top, double size, bool onScre
   g.restore();
 }
 
-void Graph::readyToPaintAnywhere() {
+void Graph::readyToPaintAnywhere(WorkPool* pool) {
+  mPrintPool = pool;
   if (!Shadow) Shadow = GraphicsEffects::Halo{};
   T7NGUI::ensureColorsLoaded();
   mPlane = GraphPictures::fullSize(abgradientScreened());
@@ -155,7 +155,7 @@ QImage Graph::getPic(double size, bool onScreen, double ratio) {
   return Pic;
 }
 
-void Graph::PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& plot, bool onScreen) {
+void Graph::PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& plot, bool onScreen, WorkPool* pool) {
   if (onScreen) {
     for (const Contour& contour : contours) PaintOval(g, contour, plot);
     return;
@@ -165,8 +165,7 @@ void Graph::PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& 
   QList<std::function<void(QPainter&)>> drawings;
   for (const Contour& contour : contours)
     drawings << [contour, plot](QPainter& painter) { PaintOval(painter, contour, plot); };
-  const int processors = int(std::max(1U, std::thread::hardware_concurrency()));
-  GraphicsEffects::paintInLayers(g, drawings, std::min(kPrintLayers, processors));
+  GraphicsEffects::paintInLayers(g, drawings, kPrintLayers, pool);
 }
 
 void Graph::PaintOval(QPainter& g, const Contour& contour, const Plot& plot) {

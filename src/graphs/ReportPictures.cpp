@@ -8,10 +8,10 @@
 namespace {
 
 // The whole patch set in the a*b* plane, square corners and a black frame as print wants. The
-// graph holds the patches' contours and what else it paints from, so it may paint on a worker.
-G7Report::PictureDrawing paintABPlot(const std::shared_ptr<PatchSet>& job) {
+// graph holds the patches' contours and what else it paints from, so it may paint on a helper.
+G7Report::PictureDrawing paintABPlot(const std::shared_ptr<PatchSet>& job, WorkPool* pool) {
   auto graph = std::make_shared<CHGraphRoutines::Graph>(job);
-  graph->readyToPaintAnywhere();
+  graph->readyToPaintAnywhere(pool);
   return [graph](QPainter& painter, double side) { graph->Paint(painter, 0, 0, side, false); };
 }
 
@@ -32,6 +32,9 @@ G7Report::PictureDrawing paintToneValueCurves(const std::shared_ptr<PatchSet>& j
 
 namespace ReportPictures {
 
-void install() { G7Report::setPicturePainters(&paintABPlot, &paintToneValueCurves); }
+void install(WorkPool* pool) {
+  G7Report::setPicturePainters([pool](const std::shared_ptr<PatchSet>& job) { return paintABPlot(job, pool); },
+                               &paintToneValueCurves, pool);
+}
 
 }  // namespace ReportPictures

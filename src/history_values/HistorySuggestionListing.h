@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "history_values/HistorySuggestionLocalCounts.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 namespace T7NApp::SuggestionCounting {
 

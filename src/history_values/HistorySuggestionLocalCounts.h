@@ -11,7 +11,7 @@
 #include "history_values/HistorySuggestionPortalCounts.h"
 #include "history_values/JobIDList.h"
 #include "history_values/SearchFirst.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 namespace QVDPortal {
 class PortalState;

@@ -12,7 +12,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/MainGUIHook.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "instrument_windows/T7NExtensionsCamera.h"

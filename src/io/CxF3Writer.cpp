@@ -7,7 +7,7 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMTypes.h"
 #include "colour/cmSpectral.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
 #include "platform/SafeFile.h"

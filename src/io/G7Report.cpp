@@ -4,13 +4,13 @@
 
 #include <QFileInfo>
 #include <cmath>
-#include <future>
 
 #include "colour/cmSpectral.h"
 #include "io/ReportTemplateFile.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
+#include "platform/ProcessState.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -26,12 +26,15 @@ constexpr int kPrintResolution = 600;
 struct PicturePainters {
   G7Report::JobPainter abPlot;
   G7Report::JobPainter toneValueCurves;
+  WorkPool* pool = nullptr;
 };
 
 PicturePainters& painters() {
   static PicturePainters installed;
   return installed;
 }
+// A pool handed with the painters may go with the application that handed it.
+const ProcessState::OnReset kForgetThePainters([] { painters() = {}; });
 
 // One instrument as the data pages name it.
 QString describe(const cmSpectral& sample) {
@@ -55,32 +58,32 @@ QImage paintedPicture(const G7Report::PictureDrawing& drawing, double points, in
   return picture;
 }
 
-// The picture the painter makes of the job, painted as `launch` says; none when there is no job
-// or painter, or the job gives the painter nothing to show.
+// The picture the painter makes of the job, begun on the pool, or painted when first waited for
+// without one; none when there is no job or painter, or the job gives the painter nothing to show.
 MyDynaPDFMBS::PendingPicture startPicture(const G7Report::JobPainter& painter, const std::shared_ptr<PatchSet>& job,
-                                          double points, int resolution, std::launch launch) {
+                                          double points, int resolution, WorkPool* pool) {
   if (!job || !painter) return {};
   G7Report::PictureDrawing drawing = painter(job);
   if (!drawing) return {};
-  return std::async(launch, [drawing = std::move(drawing), points, resolution] {
-           return paintedPicture(drawing, points, resolution);
-         }).share();
+  return MyDynaPDFMBS::PendingPicture(pool, [drawing = std::move(drawing), points, resolution] {
+    return paintedPicture(drawing, points, resolution);
+  });
 }
 
 }  // namespace
 
-void G7Report::setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves) {
-  painters() = {std::move(abPlot), std::move(toneValueCurves)};
+void G7Report::setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves, WorkPool* pool) {
+  painters() = {std::move(abPlot), std::move(toneValueCurves), pool};
 }
 
 // The plot, the most costly drawing of a report, is painted while the pages are laid out.
 G7Report::Picture G7Report::getCHPic(bool withToneCurves, int resolution) const {
-  return startPicture(painters().abPlot, Job, pictureSide(withToneCurves), resolution, std::launch::async);
+  return startPicture(painters().abPlot, Job, pictureSide(withToneCurves), resolution, painters().pool);
 }
 // The curves read the theme's colours, which belong to this thread: painted here, when the
 // summary page is.
 G7Report::Picture G7Report::getDotGainPIC(int resolution) const {
-  return startPicture(painters().toneValueCurves, Job, pictureSide(true), resolution, std::launch::deferred);
+  return startPicture(painters().toneValueCurves, Job, pictureSide(true), resolution, nullptr);
 }
 
 std::shared_ptr<MyDynaPDFMBS> G7Report::GetReportPDF(const QString& file) { return buildThePDF(file); }
@@ -112,7 +115,7 @@ std::shared_ptr<MyDynaPDFMBS> G7Report::buildThePDF(const QString& file) {
   const Picture toneCurves = getDotGainPIC(resolution);
   const Picture abPlot = getCHPic(toneCurves.valid(), resolution);
 
-  auto pdf = std::make_shared<MyDynaPDFMBS>();
+  auto pdf = std::make_shared<MyDynaPDFMBS>(painters().pool);
   pdf->CreateNewPDF(file);
   pdf->SetResolution(resolution);
   addSummaryPage(*pdf);

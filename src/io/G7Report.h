@@ -37,9 +37,9 @@ public:
 
   // The painters of the a*b* plot and of the tone-value curves. They live with the graphs, above
   // this library; the shell installs them at start. Without them the report has no pictures.
-  // The plot is painted on a worker thread; the curves, whose colours follow the theme, on the
-  // report's own.
-  static void setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves);
+  // The plot is painted on `pool`, and the pictures are encoded there; the curves, whose colours
+  // follow the theme, are painted on the report's own thread. Without a pool, everything is.
+  static void setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves, WorkPool* pool);
 
   explicit G7Report(const std::shared_ptr<PatchSet>& job) : Job(job) {}
 
@@ -123,7 +123,7 @@ private:
   // The side of the pictures on the summary page in points: the a*b* plot alone is larger.
   static double pictureSide(bool withToneCurves) { return withToneCurves ? 80 : 170; }
   // Square pictures of at least 576 pixels, and of `resolution` pixels per inch at their side on
-  // the page, begun here and finished as their futures say; none (not valid) without a job, a
+  // the page, begun here and finished when waited for; none (not valid) without a job, a
   // painter or (tone values) a curve.
   Picture getCHPic(bool withToneCurves, int resolution) const;
   Picture getDotGainPIC(int resolution) const;

@@ -1,7 +1,7 @@
 // What stands on the report's pages around their content: the built-in first-page template,
 // the data pages' header band and footer, and the page numbers.
 #include "io/G7Report.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/NumberFormat.h"
 #include "texts/Translations.h"
 

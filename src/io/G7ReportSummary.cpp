@@ -5,7 +5,7 @@
 
 #include "colour/T7NCMGrading.h"
 #include "io/G7Report.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "model/PatchSet.h"
 #include "texts/Translations.h"
 

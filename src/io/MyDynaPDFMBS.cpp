@@ -6,7 +6,6 @@
 #include <QPageSize>
 #include <QTextLayout>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -16,7 +15,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "io/PdfPictures.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/SafeFile.h"
@@ -146,7 +145,7 @@ struct MyDynaPDFMBS::Imported {
 };
 
 
-MyDynaPDFMBS::MyDynaPDFMBS() = default;
+MyDynaPDFMBS::MyDynaPDFMBS(WorkPool* pool) : mPool(pool) {}
 
 MyDynaPDFMBS::~MyDynaPDFMBS() {
   if (mPainter.isActive()) mPainter.end();
@@ -315,10 +314,10 @@ void MyDynaPDFMBS::InsertImage(const QImage& picture, const QRectF& target) {
 
 void MyDynaPDFMBS::InsertImage(const PendingPicture& picture, const QRectF& target) {
   if (!picture.valid() || !mPageOpen || target.isEmpty()) return;
-  auto pending = std::make_shared<PdfPictures::Pending>(picture, target, mResolution);
-  // One drawn when first waited for is left to the close: waited for on a worker, it would be
-  // drawn there, and its drawing may read what belongs to this thread.
-  if (picture.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) pending->startEncoding();
+  auto pending = std::make_shared<PdfPictures::Pending>(picture, target, mResolution, mPool);
+  // One not begun on a pool is left to the close: waited for on a helper, it would be drawn
+  // there, and its drawing may read what belongs to this thread.
+  if (picture.onPool()) pending->startEncoding();
   mPendingPictures.append(pending);
   const QPaintDevice* writer = mWriter.get();
   paintOnPage([pending, target, writer, mark = PdfPictures::standIn(int(mPendingPictures.size() - 1))](QPainter& painter) {

@@ -13,12 +13,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "platform/Fonts.h"
+#include "platform/WorkPool.h"
 
 class QPDF;
 namespace PdfPictures {
@@ -43,10 +43,11 @@ class Pending;
 class MyDynaPDFMBS {
 public:
   class Graphics;
-  // A picture that may still be being drawn; a future that is not valid is no picture.
-  using PendingPicture = std::shared_future<QImage>;
+  // A picture that may still be being drawn; one that is not valid is no picture.
+  using PendingPicture = WorkPool::Later<QImage>;
 
-  MyDynaPDFMBS();
+  // `pool` encodes the pictures inserted while being drawn; without one the close encodes them.
+  explicit MyDynaPDFMBS(WorkPool* pool = nullptr);
   ~MyDynaPDFMBS();
   MyDynaPDFMBS(const MyDynaPDFMBS&) = delete;
   MyDynaPDFMBS& operator=(const MyDynaPDFMBS&) = delete;
@@ -91,8 +92,7 @@ public:
   // Draws a picture on the open page into the rectangle, no denser than the resolution.
   void InsertImage(const QImage& picture, const QRectF& target);
   // The same for a picture still being drawn: the document's close waits for it, and raises what
-  // its drawing raised. One drawn only when first waited for (a deferred future) is drawn on
-  // this thread at the close.
+  // its drawing raised. One not begun on a pool is drawn on this thread at the close.
   void InsertImage(const PendingPicture& picture, const QRectF& target);
 
   // Paints the last page, then finishes the document; with a file, writes it there
@@ -152,6 +152,7 @@ private:
   std::unique_ptr<QPDF> finishedWithQpdf(const QByteArray& painted) const;
   void placePendingPictures(QPDF& pdf) const;
 
+  WorkPool* mPool;
   QString mFile;
   int mResolution = 300;
   QSizeF mNextPageSize{612, 792};

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -142,16 +141,15 @@ QImage placed(const QImage& picture, const QRectF& target, int resolution) {
              : picture;
 }
 
-Pending::Pending(Drawing drawing, const QRectF& target, int resolution)
-    : mDrawing(std::move(drawing)), mTarget(target), mResolution(resolution) {}
+Pending::Pending(Drawing drawing, const QRectF& target, int resolution, WorkPool* pool)
+    : mDrawing(std::move(drawing)), mTarget(target), mResolution(resolution), mPool(pool) {}
 
 void Pending::startEncoding() {
   if (mEncoding.valid()) return;
-  Drawing drawn = mDrawing;
-  if (drawn.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) drawn.get();
-  mEncoding = std::async(std::launch::async, [drawn, target = mTarget, resolution = mResolution] {
-                return encoded(placed(drawn.get(), target, resolution));
-              }).share();
+  if (!mDrawing.onPool()) mDrawing.get();
+  mEncoding = WorkPool::Later<Encoded>(mPool, [drawn = mDrawing, target = mTarget, resolution = mResolution] {
+    return encoded(placed(drawn.get(), target, resolution));
+  });
 }
 
 const Encoded& Pending::encoding() const { return mEncoding.get(); }

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
-#include <future>
+
+#include "platform/WorkPool.h"
 
 class QPDF;
 class QPDFObjectHandle;
@@ -34,17 +35,18 @@ int standInNumber(QPDFObjectHandle image);
 // Makes the stand-in the encoded picture, keeping the object that the pages name.
 void replaceStandIn(QPDF& pdf, QPDFObjectHandle standIn, const Encoded& picture);
 
-// A picture inserted while it was still being drawn, and its encoding, begun on a worker as soon
+// A picture inserted while it was still being drawn, and its encoding, begun on the pool as soon
 // as the picture may be waited for there.
 class Pending {
 public:
   // A picture that may still be being drawn.
-  using Drawing = std::shared_future<QImage>;
+  using Drawing = WorkPool::Later<QImage>;
 
-  Pending(Drawing drawing, const QRectF& target, int resolution);
+  // `pool` encodes the picture; without one it is encoded on the thread that asks for it.
+  Pending(Drawing drawing, const QRectF& target, int resolution, WorkPool* pool);
 
-  // Begins the encoding once; a drawing made when first waited for is made here, on the
-  // caller's thread.
+  // Begins the encoding once; a drawing not begun on the pool is made here, on the caller's
+  // thread, as it may read what belongs to this thread.
   void startEncoding();
   // Waits for the encoding begun, raising what the drawing raised.
   const Encoded& encoding() const;
@@ -55,7 +57,8 @@ private:
   Drawing mDrawing;
   QRectF mTarget;
   int mResolution;
-  std::shared_future<Encoded> mEncoding{};
+  WorkPool* mPool;
+  WorkPool::Later<Encoded> mEncoding{};
 };
 
 }  // namespace PdfPictures

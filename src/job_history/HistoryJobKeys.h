@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 // The table "job_keys" of the history: one narrow row per job with what finding jobs needs
 // without reading their records: the capture id, the stamp, the workspace, the creator, the

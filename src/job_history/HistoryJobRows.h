@@ -15,7 +15,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 class PatchSet;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "job_history/HistorySalvage.h"
-#include "platform/Sqlite.h"
-#include "platform/SqlitePages.h"
+#include "database/Sqlite.h"
+#include "database/SqlitePages.h"
 
 namespace HistorySalvage {
 

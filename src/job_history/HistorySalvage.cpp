@@ -14,7 +14,7 @@
 
 #include "job_history/HistoryPageSalvage.h"
 #include "platform/ProcessState.h"
-#include "platform/SqlitePages.h"
+#include "database/SqlitePages.h"
 
 using Sqlite::Connection;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 // A history file whose pages no longer read (cut short by a full disk or a crash, bytes changed on
 // the disk) is found at open, kept aside and replaced by a new history holding the jobs that

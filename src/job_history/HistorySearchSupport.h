@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 namespace QVDPortal {
 class PortalState;

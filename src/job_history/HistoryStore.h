@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/SQLiteHelper.h"
-#include "platform/Sqlite.h"
+#include "database/SQLiteHelper.h"
+#include "database/Sqlite.h"
 #include "portal_state/HistoryPage.h"
 
 class PatchSet;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 // The usage tables of the history: how many jobs each creator saved in each workspace (with the
 // address they were saved under), and how often each colour name and each metadata pair occurs

@@ -10,7 +10,7 @@
 #include "io/CxF3Writer.h"
 #include "io/ExcelReport.h"
 #include "io/Exporter.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/GA4.h"
 #include "platform/T7NPrivacy.h"

@@ -12,7 +12,7 @@
 
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "platform/Errors.h"
 #include "platform/T7NPrivacy.h"
 #include "platform/WriteFailure.h"

@@ -9,8 +9,8 @@
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
 #include "platform/SafeFile.h"
-#include "platform/Sqlite.h"
-#include "platform/SqlitePages.h"
+#include "database/Sqlite.h"
+#include "database/SqlitePages.h"
 
 #include <sqlcipher/sqlite3.h>
 

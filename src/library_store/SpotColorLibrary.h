@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/SQLiteHelper.h"
+#include "database/SQLiteHelper.h"
 
 class CMColor;
 namespace QVDPortal {

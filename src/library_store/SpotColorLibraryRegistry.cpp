@@ -11,7 +11,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"

@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-// OpenSSL 3 keeps Blowfish in its legacy provider for the EVP interface; the low-level functions
-// need no provider at run time, so they are used here despite their deprecation.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/blowfish.h>
+#include <QDebug>
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 
 #include "platform/PendingFiles.h"
 #include "platform/SafeFile.h"
@@ -27,29 +26,73 @@
 //   wrong key or a damaged body in almost every case and then answers empty text.
 namespace {
 
-constexpr int kBlock = BF_BLOCK;
+constexpr int kBlock = 8;  // Blowfish's block
 constexpr int kMaxKeyBytes = 56;
 const QLatin1String kMarker("t7n");
 
+// OpenSSL 3 keeps Blowfish in its legacy provider. It is loaded into a library context of the
+// cipher's own, so that the rest of the program (SQLCipher, the credential store) keeps the
+// default provider's choice of algorithms alone. Made once for the run; null with a message in
+// the log when this OpenSSL has no legacy provider, and then nothing is enciphered or read.
+const EVP_CIPHER* blowfishCbcCipher() {
+  static const EVP_CIPHER* const cipher = [] () -> const EVP_CIPHER* {
+    OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
+    if (context && OSSL_PROVIDER_load(context, "legacy") && OSSL_PROVIDER_load(context, "default")) {
+      if (EVP_CIPHER* fetched = EVP_CIPHER_fetch(context, "BF-CBC", nullptr)) return fetched;
+    }
+    qCritical("OpenSSL offers no Blowfish (its legacy provider is missing): the program's enciphered "
+              "files can be neither read nor written. Install the OpenSSL package with its modules.");
+    return nullptr;
+  }();
+  return cipher;
+}
+
+struct CipherContextFree {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+// A context keyed for one direction, padding off (the scheme pads itself); null when OpenSSL
+// refuses.
+CipherContext keyedContext(const QString& key, int encipher) {
+  const EVP_CIPHER* cipher = blowfishCbcCipher();
+  CipherContext context(cipher ? EVP_CIPHER_CTX_new() : nullptr);
+  if (!context) return {};
+  const QByteArray keyBytes = key.toUtf8().left(kMaxKeyBytes);
+  const unsigned char zero[kBlock] = {};
+  if (EVP_CipherInit_ex2(context.get(), cipher, nullptr, nullptr, encipher, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_key_length(context.get(), int(keyBytes.size())) != 1 ||
+      EVP_CipherInit_ex2(context.get(), nullptr, reinterpret_cast<const unsigned char*>(keyBytes.constData()), zero,
+                         encipher, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+    return {};
+  return context;
+}
+
 // A key's schedule costs as much as enciphering a few kilobytes, and a run of small files (the
-// portal cache's markers and records) uses the same few keys again and again: the last schedules
-// made on each thread are kept.
-const BF_KEY& scheduleOf(const QString& key) {
+// portal cache's markers and records) uses the same few keys again and again: the last keyed
+// contexts made on each thread are kept, and each use works on a copy of one.
+CipherContext contextFor(const QString& key, int encipher) {
   struct Kept {
     QString key;
-    BF_KEY schedule;
+    int encipher = 0;
+    CipherContext context;
   };
-  thread_local std::array<std::optional<Kept>, 4> kept;
+  thread_local std::array<Kept, 4> kept;
   thread_local size_t next = 0;
-  for (const auto& entry : kept) {
-    if (entry && entry->key == key) return entry->schedule;
+  const auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& entry) {
+    return entry.context && entry.encipher == encipher && entry.key == key;
+  });
+  Kept* entry = found != kept.end() ? &*found : nullptr;
+  if (!entry) {
+    CipherContext made = keyedContext(key, encipher);
+    if (!made) return {};
+    entry = &kept[next++ % kept.size()];
+    *entry = Kept{key, encipher, std::move(made)};
   }
-  auto& entry = kept[next++ % kept.size()];
-  entry.emplace();
-  entry->key = key;
-  const QByteArray keyBytes = key.toUtf8().left(kMaxKeyBytes);
-  BF_set_key(&entry->schedule, int(keyBytes.size()), reinterpret_cast<const unsigned char*>(keyBytes.constData()));
-  return entry->schedule;
+  CipherContext copy(EVP_CIPHER_CTX_new());
+  if (!copy || EVP_CIPHER_CTX_copy(copy.get(), entry->context.get()) != 1) return {};
+  return copy;
 }
 
 // Deciphering a CBC block needs only its cipher block and the one before it, so a body of
@@ -57,22 +100,43 @@ const BF_KEY& scheduleOf(const QString& key) {
 // chained from the cipher block ahead of it. Enciphering chains every block to the last.
 constexpr qsizetype kSmallestPiece = 1 << 20;
 
-// Bytes through Blowfish-CBC in one direction, in place; the size must be a whole number of blocks.
-void blowfishCbc(QByteArray& bytes, const QString& key, int direction) {
-  const BF_KEY schedule = scheduleOf(key);  // a copy: the kept one belongs to this thread
+// One piece through the context from the chaining value given, in place, in runs that keep each
+// call within OpenSSL's int lengths.
+bool throughCipher(EVP_CIPHER_CTX* context, unsigned char* data, qsizetype size, const unsigned char* chaining,
+                   int encipher) {
+  if (EVP_CipherInit_ex2(context, nullptr, nullptr, chaining, encipher, nullptr) != 1) return false;
+  constexpr qsizetype kRun = qsizetype(1) << 30;
+  for (qsizetype done = 0; done < size; done += kRun) {
+    const int run = int(std::min(kRun, size - done));
+    int written = 0;
+    if (EVP_CipherUpdate(context, data + done, &written, data + done, run) != 1 || written != run) return false;
+  }
+  return true;
+}
+
+// Bytes through Blowfish-CBC in one direction, in place; the size must be a whole number of
+// blocks. False when OpenSSL could not do it.
+bool blowfishCbc(QByteArray& bytes, const QString& key, int encipher) {
+  CipherContext keyed = contextFor(key, encipher);
+  if (!keyed) return false;
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   const qsizetype size = bytes.size();
-  const qsizetype pieces = direction == BF_DECRYPT ? SideBySide::shares(size, kSmallestPiece) : 1;
+  const qsizetype pieces = encipher ? 1 : SideBySide::shares(size, kSmallestPiece);
   const qsizetype piece = (size / kBlock + pieces - 1) / pieces * kBlock;
   // Each piece's chaining value, taken before any piece is deciphered in place.
   std::vector<std::array<unsigned char, kBlock>> chaining(size_t(pieces), std::array<unsigned char, kBlock>{});
   for (qsizetype i = 1; i < pieces; ++i) std::copy_n(data + i * piece - kBlock, kBlock, chaining[size_t(i)].data());
+  std::atomic<bool> failed{false};
   SideBySide::run(pieces, [&](qsizetype i) {
     const qsizetype start = i * piece;
-    if (start < size)
-      BF_cbc_encrypt(data + start, data + start, long(std::min(piece, size - start)), &schedule,
-                     chaining[size_t(i)].data(), direction);
+    if (start >= size) return;
+    // A context serves one thread at a time: the first piece takes the keyed one, the others copies.
+    CipherContext own = i == 0 ? nullptr : contextFor(key, encipher);
+    EVP_CIPHER_CTX* context = i == 0 ? keyed.get() : own.get();
+    if (!context || !throughCipher(context, data + start, std::min(piece, size - start), chaining[size_t(i)].data(), encipher))
+      failed = true;
   });
+  return !failed;
 }
 
 qsizetype base64Size(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
@@ -92,15 +156,15 @@ void base64Into(char* out, const char* in, qsizetype size) {
 
 // The enciphered form of UTF-8 text, marker included. A measured job's file runs to megabytes,
 // so the stages share two buffers: the inner Base64 is padded and enciphered in place, and the
-// outer Base64 is written straight after the marker.
-QByteArray enciphered(QByteArrayView utf8, const QString& key) {
+// outer Base64 is written straight after the marker. None when OpenSSL could not encipher it.
+std::optional<QByteArray> enciphered(QByteArrayView utf8, const QString& key) {
   const qsizetype inner = base64Size(utf8.size());
   const int pad = kBlock - int(inner % kBlock);
   QByteArray body(inner + pad, Qt::Uninitialized);  // pad >= 1 leaves room for the zero byte
   base64Into(body.data(), utf8.data(), utf8.size());
   std::fill(body.data() + inner, body.data() + body.size(), char(pad));
 
-  blowfishCbc(body, key, BF_ENCRYPT);
+  if (!blowfishCbc(body, key, 1)) return std::nullopt;
 
   QByteArray out(kMarker.size() + base64Size(body.size()) + 1, Qt::Uninitialized);
   std::copy(kMarker.begin(), kMarker.end(), out.data());
@@ -111,7 +175,7 @@ QByteArray enciphered(QByteArrayView utf8, const QString& key) {
 
 std::optional<QByteArray> decipher(QByteArray plain, const QString& key) {
   if (plain.isEmpty() || plain.size() % kBlock != 0) return std::nullopt;
-  blowfishCbc(plain, key, BF_DECRYPT);
+  if (!blowfishCbc(plain, key, 0)) return std::nullopt;
   const int pad = static_cast<unsigned char>(plain.back());
   if (pad < 1 || pad > kBlock) return std::nullopt;
   for (qsizetype i = plain.size() - pad; i < plain.size(); ++i)
@@ -201,7 +265,7 @@ namespace T7NPrivacy {
 
 QString Encrypt(const QString& text, const QString& key) {
   if (key.isEmpty()) return text;
-  return QString::fromLatin1(enciphered(text.toUtf8(), key));
+  return QString::fromLatin1(enciphered(text.toUtf8(), key).value_or(QByteArray()));
 }
 
 QString Decrypt(const QString& text, const QString& key) {
@@ -211,7 +275,7 @@ QString Decrypt(const QString& text, const QString& key) {
 
 QString EncryptBytes(QByteArrayView bytes, const QString& key) {
   if (key.isEmpty()) return QString::fromUtf8(bytes);
-  return QString::fromLatin1(enciphered(bytes, key));
+  return QString::fromLatin1(enciphered(bytes, key).value_or(QByteArray()));
 }
 
 QByteArray DecryptBytes(const QString& text, const QString& key) {
@@ -239,17 +303,20 @@ bool WriteFile(const QString& text, const QString& key, const QString& file) {
 
 bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& file) {
   if (file.isEmpty()) return false;
-  return SafeFile::write(file, key.isEmpty() ? utf8 : enciphered(utf8, key)) && QFileInfo::exists(file);
+  const auto content = key.isEmpty() ? utf8 : enciphered(utf8, key);
+  return content && SafeFile::write(file, *content) && QFileInfo::exists(file);
 }
 
 bool WriteSettingsFile(const QByteArray& utf8, const QString& key, const QString& file) {
   if (file.isEmpty()) return false;
-  return PendingFiles::write(file, key.isEmpty() ? utf8 : enciphered(utf8, key));
+  const auto content = key.isEmpty() ? utf8 : enciphered(utf8, key);
+  return content && PendingFiles::write(file, *content);
 }
 
 bool WriteRefetchableUtf8File(const QByteArray& utf8, const QString& key, const QString& file) {
   if (file.isEmpty()) return false;
-  return SafeFile::writeRefetchable(file, key.isEmpty() ? utf8 : enciphered(utf8, key)) && QFileInfo::exists(file);
+  const auto content = key.isEmpty() ? utf8 : enciphered(utf8, key);
+  return content && SafeFile::writeRefetchable(file, *content) && QFileInfo::exists(file);
 }
 
 }  // namespace T7NPrivacy

@@ -5,7 +5,8 @@
 
 // The cipher routine of the program's own files. With a key, a text is stored as "t7n" followed
 // by Base64 of the Blowfish-CBC encipherment of the Base64 of its UTF-8 bytes; with an empty key
-// it stays plain. Reading accepts both forms. None of these functions throws.
+// it stays plain. Reading accepts both forms. None of these functions throws. Where OpenSSL
+// offers no Blowfish, enciphering answers empty text and a write of an enciphered file fails.
 namespace T7NPrivacy {
 
 QString Encrypt(const QString& text, const QString& key);

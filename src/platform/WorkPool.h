@@ -3,8 +3,11 @@
 #include <QThreadPool>
 #include <QtGlobal>
 #include <climits>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 // The threads that work which pays to split runs on: one pool for the whole program, made by the
 // shell and handed down, so that a save, a large document's deciphering and a count of the
@@ -18,6 +21,8 @@
 class WorkPool {
 public:
   class Shares;
+  template <class T>
+  class Later;
 
   // A pool of `helpers` threads, at least one.
   explicit WorkPool(int helpers = helpersLeavingRoom());
@@ -74,4 +79,46 @@ private:
   void waitQuietly() noexcept;
 
   std::shared_ptr<Work> mWork;
+};
+
+// One value worked out on the pool, shared by every copy: begun at once on a helper that is free,
+// else worked by the first thread that asks for it, as Shares are. Made without a pool, it is
+// worked by the first thread that asks, which suits work that must run on that thread.
+template <class T>
+class WorkPool::Later {
+public:
+  Later() = default;  // no value: not valid
+  Later(WorkPool* pool, std::function<T()> work) : mState(std::make_shared<State>()), mOnPool(pool != nullptr) {
+    auto share = [state = mState.get(), work = std::move(work)](qsizetype) { state->value.emplace(work()); };
+    mState->shares = pool ? pool->start(1, std::move(share), 1) : Shares::onWaiting(1, std::move(share));
+  }
+
+  bool valid() const { return mState != nullptr; }
+  // Whether it was begun on the pool, so that the thread which asks for it may be any.
+  bool onPool() const { return mOnPool; }
+
+  // Works the value here unless a helper took it, waits for the helper that did, and raises what
+  // the work raised, on every call.
+  const T& get() const {
+    const std::lock_guard lock(mState->mutex);
+    if (!mState->value && !mState->failure) {
+      try {
+        mState->shares.wait();
+      } catch (...) {
+        mState->failure = std::current_exception();
+      }
+    }
+    if (mState->failure) std::rethrow_exception(mState->failure);
+    return *mState->value;
+  }
+
+private:
+  struct State {
+    std::mutex mutex;
+    std::optional<T> value;
+    std::exception_ptr failure;
+    Shares shares;  // last: waited for before the value it writes goes
+  };
+  std::shared_ptr<State> mState;
+  bool mOnPool = false;
 };

@@ -17,7 +17,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 #include "platform/Leftovers.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "platform/T7NExtensions.h"
 #include "portal/QVDMigrationInventory.h"
 #include "storage/StorageSettings.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "platform/Folders.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/SafeFile.h"
 
 namespace QVDPortal::UnansweredChanges {

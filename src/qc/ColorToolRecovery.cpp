@@ -8,7 +8,7 @@
 #include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/WriteFailure.h"
 #include "model/PatchSet.h"
 #include "job_results/ColorMeasurementDashboard.h"

@@ -17,7 +17,7 @@
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "io/MyDynaPDFMBS.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "io/ReportTemplateFile.h"
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"

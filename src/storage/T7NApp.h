@@ -13,8 +13,8 @@
 #include "job_history/HistorySalvage.h"
 #include "job_history/HistoryStore.h"
 #include "platform/ProcessState.h"
-#include "platform/SQLiteHelper.h"
-#include "platform/Sqlite.h"
+#include "database/SQLiteHelper.h"
+#include "database/Sqlite.h"
 #include "portal_state/HistoryPage.h"
 
 class T7NDictionary;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 namespace QVDPortal {
 class PortalState;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 // The stand-in portal's data, kept in one SQLite file: accounts with salted password hashes,
 // tokens kept only as hashes with their expiry, workspaces with their members and rights, each

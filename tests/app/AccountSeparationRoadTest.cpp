@@ -40,7 +40,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
 #include "qc/ColorTool.h"
@@ -485,6 +485,29 @@ std::vector<Case> everyCase() {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangesAndViews, AccountSeparationTable, ::testing::ValuesIn(everyCase()), caseName);
+
+// The change itself lets the workspace's libraries go from every library list, the page on show
+// among them, before the next workspace's libraries are looked for: however long that takes, or
+// if it fails, none of the workspace left stays listed. The computer's own libraries stay.
+TEST_F(AccountSeparationRoadTest, TheChangeItselfLetsTheWorkspacesLibrariesGoFromThePageOnShow) {
+  open();
+  if (HasFatalFailure()) return;
+  auto own = std::make_shared<SpotColorLibrary>(path("Shop inks.db"));
+  SpotColorLibrary::LibraryRegister(own.get(), false);
+  const QString ownName = SpotColorLibrary::DisplayNameForFile(own->file());
+  own->disconnect();
+  show(Shown::LibraryPage);
+  if (HasFatalFailure()) return;
+  ASSERT_GE(managerRow(ownName), 0);
+  ASSERT_TRUE(manager()->libraryList()->CurrentLibrary);
+
+  QVDPortal::ClearWorkspaceVisibleState();
+  EXPECT_EQ(managerRow(kFirstLibrary), -1);
+  EXPECT_EQ(managerRow(kFirstNewLibrary), -1);
+  EXPECT_FALSE(manager()->libraryList()->CurrentLibrary);
+  EXPECT_EQ(firstMarksOnShow(), QStringList());
+  EXPECT_GE(managerRow(ownName), 0);
+}
 
 // --- Leaving the sign-in window after a sign-out ----------------------------------------------------
 

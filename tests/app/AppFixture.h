@@ -13,7 +13,7 @@
 #include "app/OrvelApplication.h"
 #include "colour/T7NCMProfiles.h"
 #include "controls/MenuItems.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "instruments/DeferredCalls.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"

@@ -5,7 +5,7 @@
 #include "app/HistoryPreparationWindow.h"
 #include "controls/Canvas.h"
 #include "controls/PagePanel.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "instrument_windows/deviceMenu.h"
 #include "support/ScreenshotsFixture.h"
 

@@ -23,7 +23,7 @@
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "colour_views/MeasurementButton.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "controls/PagePanel.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"

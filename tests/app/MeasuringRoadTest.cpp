@@ -59,7 +59,7 @@
 #include "job_history/JobHistory.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "job_results/ReportPrinting.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "platform/WriteFailure.h"
 #include "portal_windows/WinPortalLogin.h"
 #include "qc/ColorTool.h"

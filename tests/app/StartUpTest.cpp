@@ -18,7 +18,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/FileCredentialStore.h"
 #include "platform/PendingFiles.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "storage/T7NDictionary.h"
 #include "support/FileSizeLimit.h"
 #include "support/MeasuredJob.h"

@@ -6,7 +6,7 @@
 
 #include "TintoryFixture.h"
 #include "platform/Folders.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // painted in turn, on the caller's thread.
 #include "controls/GraphicsEffects.h"
 #include "support/ControlsTestSupport.h"
+#include "support/TestWorkPool.h"
 
 #include <QPainterPath>
 #include <QSet>
@@ -50,12 +51,14 @@ TEST_F(LayeredPaintingTest, LayersPaintWhatPaintingInTurnPaintsButForRounding) {
     int drawings;
     bool clipped = false;
     bool layered = true;  // else painted in turn: the very same pixels, on this thread alone
+    bool pooled = true;
   };
   const Case cases[] = {
       {"at the report's scale", QTransform::fromScale(709.0 / 576, 709.0 / 576), 160},
       {"unscaled, moved by a fraction", QTransform::fromTranslate(0.4, 0.7), 160},
       {"under a clip", QTransform::fromScale(1.5, 1.5), 160, true, false},
       {"too few to share", QTransform::fromScale(1.5, 1.5), 40, false, false},
+      {"without a pool", QTransform::fromScale(1.5, 1.5), 160, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,7 +72,7 @@ TEST_F(LayeredPaintingTest, LayersPaintWhatPaintingInTurnPaintsButForRounding) {
       if (c.clipped) painter.setClipRect(QRectF(30, 30, 250, 250));
       const auto drawings = ovals.drawings(c.drawings);
       if (inLayers)
-        GraphicsEffects::paintInLayers(painter, drawings, 4);
+        GraphicsEffects::paintInLayers(painter, drawings, 4, c.pooled ? &testWorkPool() : nullptr);
       else
         for (const auto& drawing : drawings) drawing(painter);
       return picture;

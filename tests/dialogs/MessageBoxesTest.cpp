@@ -7,7 +7,7 @@
 #include <QScreen>
 
 #include "controls/MainGUIHook.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/DialogFrame.h"

@@ -195,11 +195,11 @@ TEST_F(G7ResultsActionsTest, AReportThatCannotBeBuiltIsToldWithItsReason) {
       [](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
         return [](QPainter&, double) { throw NilObjectException(QStringLiteral("The plot has no profile.")); };
       },
-      {});
+      {}, nullptr);
   hostAnswer = job;
   saveAs = path("Result.pdf");
   panel->ReportButton()->Press();
-  G7Report::setPicturePainters({}, {});
+  G7Report::setPicturePainters({}, {}, nullptr);
   EXPECT_EQ(happened, (QStringList{"asked", kProposed, "failed", kNotSaved + "\n\nThe plot has no profile."}));
   EXPECT_FALSE(QFileInfo::exists(saveAs));
   EXPECT_TRUE(panel->ReportButton()->isEnabled());

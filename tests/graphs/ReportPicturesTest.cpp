@@ -7,13 +7,14 @@
 #include "io/G7Report.h"
 #include "support/GraphsTestSupport.h"
 #include "support/ScreenshotsFixture.h"
+#include "support/TestWorkPool.h"
 
 namespace {
 
 class ReportPicturesTest : public ScreenshotsOf<GraphsTest> {
 protected:
   void TearDown() override {
-    G7Report::setPicturePainters({}, {});
+    G7Report::setPicturePainters({}, {}, nullptr);
     ScreenshotsOf<GraphsTest>::TearDown();
   }
 
@@ -53,7 +54,7 @@ protected:
 };
 
 TEST_P(ReportPicturesTest, ThePlotAndTheCurvesStandBesideTheTable) {
-  ReportPictures::install();
+  ReportPictures::install(&testWorkPool());
   const auto report = G7Report(measuredJob(true)).GetReportPDF();
   ASSERT_TRUE(report);
   const auto document = Poppler::Document::loadFromData(report->PDF());
@@ -70,7 +71,7 @@ TEST_P(ReportPicturesTest, ThePlotAndTheCurvesStandBesideTheTable) {
 }
 
 TEST_P(ReportPicturesTest, WithoutTintsThePlotStandsAloneAndLarger) {
-  ReportPictures::install();
+  ReportPictures::install(&testWorkPool());
   const auto document = Poppler::Document::loadFromData(G7Report(measuredJob(false)).GetReportPDF()->PDF());
   const QImage summary = document->page(0)->renderToImage(72, 72);
   EXPECT_GT(inked(summary, QRectF(409, 227, 168, 168), 1), 168 * 168 / 2);

@@ -7,9 +7,11 @@
 #include <QRegularExpression>
 #include <QtMath>
 #include <csignal>
-#include <future>
+#include <map>
+#include <mutex>
 #include <poppler-qt6.h>
 #include <sys/resource.h>
+#include <thread>
 
 #include "ReportJobFixture.h"
 #include "ReportTemplates.h"
@@ -23,13 +25,14 @@
 #include "io/Exporter.h"
 #include "io/G7Report.h"
 #include "io/MyDynaPDFMBS.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "io/ReportTemplateFile.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/InterfaceScale.h"
 #include "support/ReadableTexts.h"
 #include "support/TextPrinting.h"
+#include "support/TestWorkPool.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ protected:
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   }
   void TearDown() override {
-    G7Report::setPicturePainters({}, {});
+    G7Report::setPicturePainters({}, {}, nullptr);
     QLocale::setDefault(QLocale::c());
     T7NCM::setSystemFolder(mSystemFolder);
     ReportJobTest::TearDown();
@@ -248,7 +251,7 @@ TEST_F(G7ReportTest, WhatTheReportPrintsOverATemplateLiesInTheGuidelinesZones) {
   for (int i = 1; i <= 40; ++i) pairs << PatchSet::MetadataPair{QStringLiteral("Key %1").arg(i), QString(60, u'x')};
   set->setMetadata(pairs);
   set->SCCAApplied = true;
-  G7Report::setPicturePainters(flat(Qt::red), flat(Qt::blue));
+  G7Report::setPicturePainters(flat(Qt::red), flat(Qt::blue), &testWorkPool());
   for (const QSizeF page : {QSizeF(612, 792), QSizeF(595.28, 841.89)}) {
     SCOPED_TRACE(page.height());
     useTemplate(ReportTemplates::onePage(page.width(), page.height()));
@@ -492,12 +495,12 @@ TEST_F(G7ReportTest, AMeasuredTextEndsWhereItWasMeasuredToEnd) {
 TEST_F(G7ReportTest, APictureStillBeingDrawnStandsInItsPlaceOnItsPage) {
   bool laidOut = false;
   bool drawnAfterTheLaterPages = false;
-  const MyDynaPDFMBS::PendingPicture picture = std::async(std::launch::deferred, [&] {
-                                                 drawnAfterTheLaterPages = laidOut;
-                                                 QImage red(40, 40, QImage::Format_ARGB32_Premultiplied);
-                                                 red.fill(Qt::red);
-                                                 return red;
-                                               }).share();
+  const MyDynaPDFMBS::PendingPicture picture(nullptr, [&] {
+    drawnAfterTheLaterPages = laidOut;
+    QImage red(40, 40, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    return red;
+  });
   const QList<std::pair<QSizeF, QString>> pages{
       {QSizeF(612, 792), "first"}, {QSizeF(792, 612), "second"}, {QSizeF(400, 500), "third"}};
   MyDynaPDFMBS report;
@@ -572,8 +575,8 @@ TEST_F(G7ReportTest, APictureStillBeingDrawnIsWrittenAsOneDrawnAtOnce) {
     painter.fillRect(shaded.rect(), gradient);
     return shaded;
   };
-  const auto written = [](const std::function<void(MyDynaPDFMBS&)>& insert) {
-    MyDynaPDFMBS report;
+  const auto written = [](const std::function<void(MyDynaPDFMBS&)>& insert, WorkPool* pool = nullptr) {
+    MyDynaPDFMBS report(pool);
     report.CreateNewPDF({});
     report.Append();
     report.PageGraphics().DrawText("Picture", 100, 100);
@@ -588,10 +591,10 @@ TEST_F(G7ReportTest, APictureStillBeingDrawnIsWrittenAsOneDrawnAtOnce) {
     const Image atOnce = imageOf(written([&](MyDynaPDFMBS& report) { report.InsertImage(shaded, target); }));
     ASSERT_EQ(atOnce.filter, "/DCTDecode");
     EXPECT_EQ(atOnce.alpha.empty(), alpha == 255);
-    for (const std::launch launch : {std::launch::async, std::launch::deferred}) {
-      SCOPED_TRACE(launch == std::launch::async ? "on a worker" : "when waited for");
-      const MyDynaPDFMBS::PendingPicture pending = std::async(launch, [&] { return shaded; }).share();
-      const Image later = imageOf(written([&](MyDynaPDFMBS& report) { report.InsertImage(pending, target); }));
+    for (WorkPool* pool : {&testWorkPool(), static_cast<WorkPool*>(nullptr)}) {
+      SCOPED_TRACE(pool ? "on the pool" : "when waited for");
+      const MyDynaPDFMBS::PendingPicture pending(pool, [&] { return shaded; });
+      const Image later = imageOf(written([&](MyDynaPDFMBS& report) { report.InsertImage(pending, target); }, pool));
       EXPECT_EQ(later.filter, atOnce.filter);
       EXPECT_EQ(later.colourSpace, atOnce.colourSpace);
       EXPECT_EQ(later.width, atOnce.width);
@@ -612,9 +615,9 @@ TEST_F(G7ReportTest, APictureThatFailsOrComesOutEmptyLeavesNoStandIn) {
     report.CreateNewPDF({});
     report.Append();
     report.PageGraphics().DrawText("Failing", 100, 100);
-    report.InsertImage(std::async(std::launch::async, []() -> QImage {
+    report.InsertImage(MyDynaPDFMBS::PendingPicture(&testWorkPool(), []() -> QImage {
                          throw IOException(QStringLiteral("The plot could not be drawn."));
-                       }).share(),
+                       }),
                        target);
     EXPECT_THROW(report.CloseFile(), IOException);
   }
@@ -624,7 +627,7 @@ TEST_F(G7ReportTest, APictureThatFailsOrComesOutEmptyLeavesNoStandIn) {
   auto g = report.PageGraphics();
   g.DrawText("Empty", 100, 100);
   g.FillRect(target.x(), target.y(), target.width(), target.height(), Qt::green);
-  report.InsertImage(std::async(std::launch::async, [] { return QImage(); }).share(), target);
+  report.InsertImage(MyDynaPDFMBS::PendingPicture(&testWorkPool(), [] { return QImage(); }), target);
   ASSERT_TRUE(report.CloseFile());
   const auto document = Poppler::Document::loadFromData(report.PDF());
   ASSERT_TRUE(document);
@@ -692,7 +695,7 @@ TEST_F(G7ReportTest, CommentsAndMetadataStopAtTheirLimits) {
 
   for (const bool toneCurves : {false, true}) {
     SCOPED_TRACE(toneCurves ? "with tone-value curves" : "a*b* plot alone");
-    G7Report::setPicturePainters(flat(Qt::red), flat(Qt::blue, toneCurves));
+    G7Report::setPicturePainters(flat(Qt::red), flat(Qt::blue, toneCurves), &testWorkPool());
     const auto document = load(G7Report(set).GetReportPDF());
     const QList<Word> page = words(*document, 0);
     const QString text = pageText(*document, 0);
@@ -732,7 +735,7 @@ TEST_F(G7ReportTest, ThePicturesStandBesideTheTableLargerWithoutToneValueCurves)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    G7Report::setPicturePainters(c.abPlot, c.toneCurves);
+    G7Report::setPicturePainters(c.abPlot, c.toneCurves, &testWorkPool());
     const auto document = load(G7Report(job(1)).GetReportPDF());
     const QImage page = document->page(0)->renderToImage(72, 72);
     ASSERT_EQ(page.size(), QSize(612, 792));
@@ -977,6 +980,32 @@ TEST_F(G7ReportTest, RowsOfLongNamesStillEndAboveTheFooter) {
                 pageText(*document, 2).count(QRegularExpression("\\b20 0\\d\\d\\d\\b")), 39);
 }
 
+// The plot, which reads nothing of this thread, is painted on the pool handed with the painters
+// while the pages are laid out; the curves, whose colours follow the theme, on the report's
+// thread; and with no pool both are.
+TEST_F(G7ReportTest, ThePlotIsPaintedOnThePoolAndTheCurvesOnTheReportsThread) {
+  std::mutex mutex;
+  std::map<QString, std::thread::id> painters;
+  const auto noting = [&](const QString& name) {
+    return [&, name](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
+      return [&, name](QPainter& painter, double side) {
+        const std::lock_guard lock(mutex);
+        painters[name] = std::this_thread::get_id();
+        painter.fillRect(QRectF(0, 0, side, side), Qt::red);
+      };
+    };
+  };
+  for (WorkPool* pool : {&testWorkPool(), static_cast<WorkPool*>(nullptr)}) {
+    SCOPED_TRACE(pool ? "with the pool" : "without a pool");
+    painters.clear();
+    G7Report::setPicturePainters(noting("plot"), noting("curves"), pool);
+    ASSERT_TRUE(G7Report(job(1)).GetReportPDF());
+    ASSERT_EQ(painters.size(), 2u);
+    EXPECT_EQ(painters["plot"] != std::this_thread::get_id(), pool != nullptr);
+    EXPECT_EQ(painters["curves"], std::this_thread::get_id());
+  }
+}
+
 // The a*b* plot is drawn for the size it is placed at: never under 300 pixels an inch on the
 // page, alone and beside the tone-value curves, in a file and in the document that is printed.
 TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
@@ -991,7 +1020,7 @@ TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
     for (const bool toFile : {true, false}) {
       SCOPED_TRACE(std::string(withCurves ? "with curves" : "alone") + (toFile ? ", file" : ", print"));
       sides.clear();
-      G7Report::setPicturePainters(recording, flat(Qt::blue, withCurves));
+      G7Report::setPicturePainters(recording, flat(Qt::blue, withCurves), &testWorkPool());
       const auto report = G7Report(job(1)).GetReportPDF(toFile ? path("dense.pdf") : QString());
       ASSERT_TRUE(report);
       ASSERT_EQ(sides.size(), 1);

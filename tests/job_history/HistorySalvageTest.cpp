@@ -16,7 +16,7 @@
 #include <ostream>
 
 #include "job_history/HistorySalvage.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
 #include "support/CipherPageCopy.h"

@@ -3,7 +3,7 @@
 #include <sys/resource.h>
 
 #include "library_store/LibraryFiles.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerSocketFixture.h"
 

@@ -9,7 +9,7 @@
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "portal_state/QVDPortal.h"
 #include "support/TempFolder.h"
 

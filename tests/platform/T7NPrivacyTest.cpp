@@ -90,6 +90,43 @@ TEST(T7NPrivacy, KnownAnswerOfTheScheme) {
   EXPECT_NE(Encrypt("x", key56.left(55) + "A"), Encrypt("x", key56.left(55) + "B"));
 }
 
+TEST(T7NPrivacy, WhatEarlierCopiesEncipheredStillReadsAndIsWrittenTheSame) {
+  // Written by the copy that called Blowfish's own routines, before the cipher went through EVP:
+  // a key of one byte, of nine, outside ASCII and longer than the 56 bytes that count.
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {" ", "", "t7noW2hcfPIvO0="},
+      {" ", "123456", "t7nEMlpchM0++/8j4hOJ2zNUw=="},
+      {" ", "{\"name\":\"Grün 🎨\",\"L\":50.25}", "t7n3koQcz5CkYJh+1A9y/dL6f3DCeECghXhGLCI+RTRiiXTGPPS9qxGMtnj8WbSZAbv"},
+      {"Orvel key", "", "t7n6hGSV0tfJiA="},
+      {"Orvel key", "123456", "t7n+uYfiCM1j2eCPdzS1O8pYQ=="},
+      {"Orvel key", "{\"name\":\"Grün 🎨\",\"L\":50.25}", "t7ntQtCtGJdMIximiMTqoU8bYLUbvz3Q3WCkG3YfUyfJWKDWv0KRWaJIo5plPf6fV/0"},
+      {"Schlüssel 日本", "", "t7nOyNM3nV7V0M="},
+      {"Schlüssel 日本", "123456", "t7n0lN7DEVkFeAxXMZKDsedSQ=="},
+      {"Schlüssel 日本", "{\"name\":\"Grün 🎨\",\"L\":50.25}", "t7ntOhNk1rQPK0jYHyjWrSEr+nXWhOpAFiSB7pYmhRM/EoM9BwzOIYCJoPHglOtfo8/"},
+      {"a key of more than fifty-six bytes: ümlaut ümlaut ümlaut ümlaut!", "", "t7nFIZHWpV3gQk="},
+      {"a key of more than fifty-six bytes: ümlaut ümlaut ümlaut ümlaut!", "123456", "t7nqN+TLhkTANhX/U+NlXtWUA=="},
+      {"a key of more than fifty-six bytes: ümlaut ümlaut ümlaut ümlaut!", "{\"name\":\"Grün 🎨\",\"L\":50.25}", "t7nJvlhhhEbKUwF7zP/gilsECyLYHwlBVR0KrNS22PSxouLzOsuZBKT4s39veAx2BjO"},
+  };
+  for (const Case& c : cases) {
+    const QString key = QString::fromUtf8(c.key), text = QString::fromUtf8(c.text);
+    EXPECT_EQ(Decrypt(QLatin1String(c.stored), key), text) << c.key << " / " << c.text;
+    EXPECT_EQ(Encrypt(text, key), QLatin1String(c.stored)) << c.key << " / " << c.text;
+  }
+  // Megabytes, deciphered in pieces side by side on the pool the tests' main hands over.
+  QByteArray large(5 * 1024 * 1024 + 3, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 31 + i / 4099) % 256);
+  const QString body = EncryptBytes(large, kKey);
+  EXPECT_EQ(body.size(), 9320699);
+  EXPECT_EQ(QCryptographicHash::hash(body.toLatin1(), QCryptographicHash::Sha256).toHex(),
+            "ba00fdc7ddcbb7c0e11a53dcbfe6b0cf233c6c9e7bdb528c38425d84bf638f5a");
+  EXPECT_EQ(DecryptBytes(body, kKey), large);
+}
+
 TEST(T7NPrivacy, PlainTextAndEmptyKeysPassThrough) {
   EXPECT_EQ(Encrypt("{\"a\":1}", ""), "{\"a\":1}");
   EXPECT_EQ(Decrypt("t7nAAAA", ""), "t7nAAAA");

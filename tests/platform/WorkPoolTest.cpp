@@ -140,6 +140,43 @@ TEST(WorkPoolTest, LeavesTheUserInterfaceThreadAndOneProcessorFree) {
   EXPECT_EQ(pool.shares(5, 10), 1) << "small work stays on the asking thread";
 }
 
+// A value later is worked once, by a free helper or else by the first to ask, copies share it, and
+// a failure is raised on every ask; without a pool it is worked by the thread that asks.
+TEST(WorkPoolTest, AValueLaterIsWorkedOnceWhereverItIsAskedFor) {
+  WorkPool pool(1);
+  std::atomic<int> worked = 0;
+  Gate gate;
+  const WorkPool::Later<std::thread::id> onHelper(&pool, [&] {
+    ++worked;
+    gate.pass();
+    return std::this_thread::get_id();
+  });
+  gate.waitForWaiting(1);
+  const WorkPool::Later<std::thread::id> leftOver(&pool, [&] { return std::this_thread::get_id(); });
+  EXPECT_TRUE(onHelper.onPool());
+  gate.open();
+  const WorkPool::Later<std::thread::id> copy = onHelper;
+  EXPECT_NE(copy.get(), std::this_thread::get_id());
+  EXPECT_EQ(onHelper.get(), copy.get());
+  EXPECT_EQ(worked, 1);
+  EXPECT_EQ(leftOver.get(), std::this_thread::get_id()) << "the only helper was taken: worked by the asker";
+
+  std::thread::id worker;
+  const WorkPool::Later<int> here(nullptr, [&] {
+    worker = std::this_thread::get_id();
+    return 7;
+  });
+  EXPECT_FALSE(here.onPool());
+  EXPECT_EQ(worker, std::thread::id()) << "not worked before it is asked for";
+  EXPECT_EQ(here.get(), 7);
+  EXPECT_EQ(worker, std::this_thread::get_id());
+
+  const WorkPool::Later<int> failing(&pool, []() -> int { throw std::runtime_error("no value"); });
+  EXPECT_THROW(failing.get(), std::runtime_error);
+  EXPECT_THROW(failing.get(), std::runtime_error) << "raised again, not a value left unset";
+  EXPECT_FALSE(WorkPool::Later<int>().valid());
+}
+
 TEST(SideBySideTest, RunsOnTheHandedPoolAndOnTheAskingThreadWithoutOne) {
   WorkPool pool(2);
   SideBySide::hand(&pool);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PortalStandInStore.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "support/TempFolder.h"
 
 namespace {

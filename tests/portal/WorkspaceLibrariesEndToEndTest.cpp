@@ -9,7 +9,7 @@
 #include "colour/CMLab.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "portal/QVDPortalLibraries.h"
 #include "support/FolderRemoval.h"
 #include "support/PortalFixture.h"

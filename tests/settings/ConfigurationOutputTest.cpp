@@ -9,7 +9,7 @@
 
 #include "controls/OrvelTextField.h"
 #include "controls/ThemeLabel.h"
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 #include "io/ReportTemplateFile.h"
 #include "platform/AppVersion.h"
 #include "settings/ConfigurationFixture.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "job_history/HistorySalvage.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"

@@ -13,7 +13,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/ModalQuestions.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "portal_state/QVDPortal.h"
 #include "PortalSignIn.h"
 #include "storage/StorageSettings.h"

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QString>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 // An enciphered database copied by SQLCipher itself into a new file at another cipher page size,
 // as a file made at that size holds it (for files of the 1 KiB pages that older copies of the

@@ -11,7 +11,7 @@
 #include "colour/cmSpectral.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 

@@ -11,8 +11,11 @@
 #include "platform/ProcessState.h"
 #include "platform/SideBySide.h"
 #include "support/ChildProgram.h"
+#include "support/TestWorkPool.h"
 
 namespace {
+
+WorkPool* theTestWorkPool = nullptr;
 
 // Each test runs as if it were the first of a fresh process, whatever ran before it in this one
 // (a shuffled or sharded run puts any test after any other): the module state is put back before
@@ -44,6 +47,8 @@ private:
 
 }  // namespace
 
+WorkPool& testWorkPool() { return *theTestWorkPool; }
+
 int main(int argc, char** argv) {
   // Dates stored without a zone are local time: every run sees the same zone.
   qputenv("TZ", "Europe/Berlin");
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   Folders::setOverrideRoot(root.path());
   ::testing::InitGoogleTest(&argc, argv);
   WorkPool work;
+  theTestWorkPool = &work;
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState(work));
   return RUN_ALL_TESTS();
 }

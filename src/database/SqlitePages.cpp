@@ -1,4 +1,4 @@
-#include "platform/SqlitePages.h"
+#include "database/SqlitePages.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QDir>
 
-#include "platform/SQLiteHelper.h"
+#include "database/SQLiteHelper.h"
 #include "support/TempFolder.h"
 
 using Sqlite::Connection;

@@ -9,7 +9,7 @@
 #define SQLITE_HAS_CODEC 1  // declares sqlite3_key
 #include <sqlcipher/sqlite3.h>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "support/TempFolder.h"
 
 using namespace Sqlite;

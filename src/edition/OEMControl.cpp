@@ -1,4 +1,4 @@
-#include "platform/OEMControl.h"
+#include "edition/OEMControl.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include "platform/Appearance.h"
 #include "platform/Folders.h"
 #include "platform/ProcessState.h"
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 namespace {
 

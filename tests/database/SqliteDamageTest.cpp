@@ -1,7 +1,7 @@
 // A page whose content is damaged though it passes its check, as a fault of the program that
 // wrote it leaves it, is told as damage by every statement that reads it, whatever the file's
 // origin, and the connection remembers that it found it.
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 #include "support/ResignedPages.h"
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 #define SQLITE_HAS_CODEC 1  // declares sqlite3_key
 #include <sqlcipher/sqlite3.h>

@@ -1,4 +1,4 @@
-#include "platform/SQLiteHelper.h"
+#include "database/SQLiteHelper.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Sqlite.h"
+#include "database/Sqlite.h"
 
 // Base of every database whose schema changes between releases. GetDatabase hands back an open
 // database at the wanted schema version or later: a new file is built at that version, an older
