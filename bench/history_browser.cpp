@@ -872,11 +872,15 @@ bool forgetKeptHistoryValues() {
   return true;
 }
 
+// The round trip started with the jobs whose values the collections read held on the portal;
+// false with the reason when it could not be.
+bool readyForTheValues(RoundTrip& trip, QString& message) {
+  return trip.ready(message) && trip.holdOnThePortal(kJobsForTheValues, message);
+}
+
 void OpenSearchPageThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
-  QString message;
-  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
-    return state.SkipWithError(qPrintable(message));
+  if (QString message; !readyForTheValues(trip, message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   const qint64 found = state.range(0);
   double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0;
@@ -929,9 +933,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
 // collection's among them; "during" counts the presses answered while the collection still ran.
 void SearchDuringTheFirstCollection(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
-  QString message;
-  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
-    return state.SkipWithError(qPrintable(message));
+  if (QString message; !readyForTheValues(trip, message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   double browserMs = 0, slowestBrowserMs = 0;
   qint64 during = 0, collections = 0;
@@ -984,9 +986,7 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
 // "collection ms" the collection's time from the opening of the page to its end.
 void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
-  QString message;
-  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
-    return state.SkipWithError(qPrintable(message));
+  if (QString message; !readyForTheValues(trip, message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0, collectionMs = 0;
   for (auto _ : state) {
