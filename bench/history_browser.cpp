@@ -1011,7 +1011,7 @@ void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
   double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0, collectionMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QVDPortal::ClearHistorySuggestions();
+    QVDPortal::ClearHistorySuggestions(benchPortal());
     if (!forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     QElapsedTimer collecting;
@@ -1041,7 +1041,7 @@ void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
   state.counters["longest step ms"] = longestStepMs;
   state.counters["collection ms"] = benchmark::Counter(collectionMs, benchmark::Counter::kAvgIterations);
   state.counters["jobs"] = double(benchPortal().CloudHistoryValues()->jobCount());
-  QVDPortal::ClearHistorySuggestions();
+  QVDPortal::ClearHistorySuggestions(benchPortal());
 }
 
 // The press of the search button through the round trip up to its first record drawn, for the

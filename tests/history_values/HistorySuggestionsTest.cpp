@@ -457,20 +457,20 @@ TEST_F(HistorySuggestionsTest, ACountAheadWaitingForTheSearchLeavesTheCountsToIt
   const QJsonObject values{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
   // Counts prepared for these very captures and the history's listing read: the count below
   // carries them over and reads no share of the history before it keeps them.
-  T7NApp::PrepareSuggestionCountsFor(portal, T7NApp::CountPortalHistoryValues(portal, QVDPortal::HistoryValues(values)))
+  T7NApp::PrepareSuggestionCountsFor(historyValues, T7NApp::CountPortalHistoryValues(historyValues, QVDPortal::HistoryValues(values)))
       .waitForFinished();
-  T7NApp::ListSuggestionCapturesAhead(portal);
+  T7NApp::ListSuggestionCapturesAhead(historyValues);
   QThreadPool::globalInstance()->waitForDone();
   portal.setHistorySuggestionData(values);
 
   portal.setHistorySearchInProgress(true);
   const auto searchEnds = qScopeGuard([&] { portal.setHistorySearchInProgress(false); });
-  QFuture<void> ahead = T7NApp::CountSuggestionsAhead(portal);
+  QFuture<void> ahead = T7NApp::CountSuggestionsAhead(historyValues);
   constexpr int kToItsKeepingMs = 300;
   QTest::qWait(kToItsKeepingMs);
   const auto mark = db().changeMark();
   QFuture<void> carried =
-      QtConcurrent::run([this, mark] { T7NApp::CarrySuggestionCountsOverUploadMarks(portal, mark, mark); });
+      QtConcurrent::run([this, mark] { T7NApp::CarrySuggestionCountsOverUploadMarks(historyValues, mark, mark); });
   constexpr int kLongerThanACarryMs = 500;
   QTest::qWait(kLongerThanACarryMs);
   EXPECT_TRUE(carried.isFinished()) << "the search's carry waited for the count that waited for the search";
@@ -479,7 +479,7 @@ TEST_F(HistorySuggestionsTest, ACountAheadWaitingForTheSearchLeavesTheCountsToIt
   portal.setHistorySearchInProgress(false);
   ahead.waitForFinished();
   carried.waitForFinished();
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal));
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues));
 }
 
 // The listing of the local jobs' captures is read ahead while the values are on their way. It
