@@ -10,7 +10,8 @@
 // browser drawn; and through the stand-in portal's round trip (stubs/portal's program on
 // 127.0.0.1, signed in as the program signs in): the search to its first record drawn, the turns to the portal's
 // next page, back to its first and on to the local-only page, the search page until its lists
-// have settled with the portal's history values, the search again while the content sync uploads
+// have settled with the portal's history values, the first search after their first collection
+// has ended, the search again while the content sync uploads
 // a backlog of the history's jobs (also of a history on this computer only), and a click while
 // the check after an unclean end reads the history, with that check's whole time. The bytes a
 // job takes in the history and in every
@@ -891,11 +892,15 @@ bool forgetKeptHistoryValues() {
   return true;
 }
 
+// The round trip started with the jobs whose values the collections read held on the portal;
+// false with the reason when it could not be.
+bool readyForTheValues(RoundTrip& trip, QString& message) {
+  return trip.ready(message) && trip.holdOnThePortal(kJobsForTheValues, message);
+}
+
 void OpenSearchPageThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
-  QString message;
-  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
-    return state.SkipWithError(qPrintable(message));
+  if (QString message; !readyForTheValues(trip, message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   const qint64 found = state.range(0);
   double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0;
@@ -948,9 +953,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
 // collection's among them; "during" counts the presses answered while the collection still ran.
 void SearchDuringTheFirstCollection(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
-  QString message;
-  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
-    return state.SkipWithError(qPrintable(message));
+  if (QString message; !readyForTheValues(trip, message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   double browserMs = 0, slowestBrowserMs = 0;
   qint64 during = 0, collections = 0;
@@ -990,6 +993,54 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
   state.counters["during"] = double(during);
   state.counters["collections"] = double(collections);
   // The next case finds no collection of this one's on its way.
+  QVDPortal::ClearHistorySuggestions(benchPortal());
+}
+
+// The first press of the search button, no filter, after the first collection of the portal's
+// history values on this computer has ended (none kept from an earlier run, every job of the
+// history on the portal), up to its first record drawn: the collection started by "Modify search
+// filters" and waited for (not timed), then the press the argument's milliseconds after its end
+// (an operator who was waiting for it presses at once; one who was reading, a moment later, when
+// what the collection let go of is handed back and the lists' counts arrive). "browser ms" is the
+// press's part of the user-interface thread, "longest step ms" its longest step in the press,
+// "collection ms" the collection's time from the opening of the page to its end.
+void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  if (QString message; !readyForTheValues(trip, message)) return state.SkipWithError(qPrintable(message));
+  HistoryControl& history = trip.browser();
+  double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0, collectionMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QVDPortal::ClearHistorySuggestions(benchPortal());
+    if (!forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
+    history.PagePanel2()->setCurrentIndex(0);
+    QElapsedTimer collecting;
+    collecting.start();
+    emit history.ModifyFIlterButton()->Pressed();
+    history.filterName()->setText({});
+    // The page's first showing chose "Last 30 days"; the history's jobs are older.
+    constexpr int kNoDateFilter = 1;
+    emit history.dateoption(kNoDateFilter)->Tapped();
+    RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+    collectionMs += double(collecting.nsecsElapsed()) / 1e6;
+    if (!benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(benchPortal())));
+    RoundTrip::turnTheLoopWhile([] { return true; }, int(state.range(0)));
+    trip.takeBrowserMs();
+    trip.takeLongestStepMs();
+    state.ResumeTiming();
+    if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
+    state.PauseTiming();
+    const double ms = trip.takeBrowserMs();
+    browserMs += ms;
+    slowestBrowserMs = std::max(slowestBrowserMs, ms);
+    longestStepMs = std::max(longestStepMs, trip.takeLongestStepMs());
+    state.ResumeTiming();
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["longest step ms"] = longestStepMs;
+  state.counters["collection ms"] = benchmark::Counter(collectionMs, benchmark::Counter::kAvgIterations);
+  state.counters["jobs"] = double(benchPortal().CloudHistoryValues()->jobCount());
   QVDPortal::ClearHistorySuggestions(benchPortal());
 }
 
@@ -1262,6 +1313,13 @@ BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchDuringTheFirstCollection)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSearchAfterTheFirstCollection)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(1500)
+    ->ArgName("after ms")
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClickDuringTheCheckAfterACrash)->DenseRange(0, 1)->ArgName("search")->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckAfterACrashWhole)->Arg(0)->Arg(1)->ArgName("every page")->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -73,8 +73,17 @@ public:
       : mDatabase(database), mUnchangedFrom(std::move(unchangedFrom)), mSearchOf(&searchOf) {}
 
   Sqlite::Connection& database() { return mDatabase; }
+  // A share of the reading: the search goes first, then the history is taken.
   std::unique_lock<std::recursive_mutex> share() {
+    giveWay();
+    return take();
+  }
+  // The two halves, for a reader that takes a lock of its own between them: never one that a
+  // search may want while the reader waits for it.
+  void giveWay() {
     if (mUnchangedFrom) HistoryValuesWork::GiveWayToTheSearch(*mSearchOf);
+  }
+  std::unique_lock<std::recursive_mutex> take() {
     auto lock = mUnchangedFrom ? mDatabase.lockAfterOthers() : mDatabase.lock();
     if (mUnchangedFrom && mDatabase.changeMark() != mUnchangedFrom->value()) throw HistoryChanged{};
     return lock;

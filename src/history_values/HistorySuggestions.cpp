@@ -431,8 +431,12 @@ private:
     try {
       HistoryShares history(*database, mark, state);
       countLocalJobs(history, other, [&] { return mListing.of(history, database, counts.mark, true); }, counts);
+      // The search goes first before the counts are locked, not while they are: a search that
+      // writes upload marks carries these counts over them under that lock, and a wait for it
+      // with the lock held kept both waiting until the wait gave up, two seconds on.
+      history.giveWay();
       const std::lock_guard guard(mMutex);
-      const auto lock = history.share();
+      const auto lock = history.take();
       counts.mark = mark->value();  // the history as it stands, the writes carried over included
       const bool current = slot == Slot::Prepared || counts.capturesNumber == mLastCapturesNumber;
       if (generation == mGeneration && current) mCounts[slot] = std::move(counts);

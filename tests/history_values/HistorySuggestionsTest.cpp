@@ -2,7 +2,10 @@
 #include <QFuture>
 #include <QMap>
 #include <QSet>
+#include <QScopeGuard>
+#include <QTest>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <functional>
 
@@ -442,6 +445,44 @@ TEST_F(HistorySuggestionsTest, CountsPreparedForKeptValuesCarryOverToTheValuesCo
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
       EXPECT_EQ(T7NApp::HistorySuggestionUsage(historyValues, kind, key, {}), fromRecords(kind, key, {})) << kind.toStdString();
   }
+}
+
+// A count made ahead that is ready to keep its counts while the operator's search runs waits for
+// the search without holding them: the search, noting its jobs' upload marks, carries the counts
+// over those writes, and with the counts held it waited for the count that waited for it, until
+// the count gave up two seconds later.
+TEST_F(HistorySuggestionsTest, ACountAheadWaitingForTheSearchLeavesTheCountsToIt) {
+  constexpr int kFirst = 100, kJobs = 300;
+  insertToneJobs(kFirst, kJobs);
+  QJsonArray records;
+  for (int n = kFirst; n < kFirst + 100; ++n)
+    records << portalRecord(captureOf(n), "user-a", {QString("Tone %1").arg(n % 5)}, {{"press", "portal"}});
+  const QJsonObject values{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
+  // Counts prepared for these very captures and the history's listing read: the count below
+  // carries them over and reads no share of the history before it keeps them.
+  T7NApp::PrepareSuggestionCountsFor(historyValues, T7NApp::CountPortalHistoryValues(historyValues, QVDPortal::HistoryValues(values)))
+      .waitForFinished();
+  T7NApp::ListSuggestionCapturesAhead(historyValues);
+  QThreadPool::globalInstance()->waitForDone();
+  portal.setHistorySuggestionData(values);
+
+  portal.setHistorySearchInProgress(true);
+  const auto searchEnds = qScopeGuard([&] { portal.setHistorySearchInProgress(false); });
+  QFuture<void> ahead = T7NApp::CountSuggestionsAhead(historyValues);
+  constexpr int kToItsKeepingMs = 300;
+  QTest::qWait(kToItsKeepingMs);
+  const auto mark = db().changeMark();
+  QFuture<void> carried =
+      QtConcurrent::run([this, mark] { T7NApp::CarrySuggestionCountsOverUploadMarks(historyValues, mark, mark); });
+  constexpr int kLongerThanACarryMs = 500;
+  QTest::qWait(kLongerThanACarryMs);
+  EXPECT_TRUE(carried.isFinished()) << "the search's carry waited for the count that waited for the search";
+  EXPECT_FALSE(ahead.isFinished()) << "the counts were kept beside the search";
+
+  portal.setHistorySearchInProgress(false);
+  ahead.waitForFinished();
+  carried.waitForFinished();
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues));
 }
 
 // The listing of the local jobs' captures is read ahead while the values are on their way. It
