@@ -144,21 +144,27 @@ inline T7NApp::PatchSetPtr measuredJob(int n) {
   return job;
 }
 
-// The portal state of the benchmark program, as the shell owns the program's: made and handed
-// to the services that read one by runHistoryBenchmarks, for the whole run.
+// The portal state of the benchmark program and the job store made with it, as the shell owns
+// the program's: made (and the state handed to the services that read one) by
+// runHistoryBenchmarks, for the whole run.
 inline QVDPortal::PortalState* gBenchPortal = nullptr;
+inline T7NApp::JobStore* gBenchJobs = nullptr;
 inline QVDPortal::PortalState& benchPortal() {
   if (!gBenchPortal) throw RuntimeException(QStringLiteral("The benchmark's portal state is made by runHistoryBenchmarks."));
   return *gBenchPortal;
 }
+inline T7NApp::JobStore& benchJobs() {
+  if (!gBenchJobs) throw RuntimeException(QStringLiteral("The benchmark's job store is made by runHistoryBenchmarks."));
+  return *gBenchJobs;
+}
 
-// What else a benchmark program hands the state to beside the job store (the portal client, the
-// library store), as the application object does; nullptr takes it back.
+// What a benchmark program hands the state to (the portal client, the library store), as the
+// application object does; nullptr takes it back.
 using HandOver = std::function<void(QVDPortal::PortalState*)>;
 
-inline void handPortalStateOver(QVDPortal::PortalState* portal, const HandOver& alsoTo) {
+inline void handPortalStateOver(QVDPortal::PortalState* portal, T7NApp::JobStore* jobs, const HandOver& alsoTo) {
   gBenchPortal = portal;
-  T7NApp::setPortalState(portal);
+  gBenchJobs = jobs;
   if (alsoTo) alsoTo(portal);
 }
 
@@ -182,7 +188,7 @@ inline void run(Sqlite::Connection& database, const QString& sql, const QStringL
 // Takes jobs saved during a run out of the history again, leaving the file as it was for the next
 // run.
 inline void removeSavedJobs(const QStringList& jobIDs) {
-  Sqlite::Connection& database = *T7NApp::history();
+  Sqlite::Connection& database = *benchJobs().history();
   Sqlite::Transaction transaction(database);
   for (const QString& id : jobIDs) {
     for (const char* table : {"history where id", "metadata where job_id", "colors where job_id"})
@@ -263,8 +269,8 @@ inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved)
 
 // Opened as the program opens it: its step, its page cache and its planner's statistics.
 inline void openHistory() {
-  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}));
-  if (!T7NApp::history()) throw RuntimeException(QStringLiteral("The benchmark history cannot be opened."));
+  benchJobs().setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}));
+  if (!benchJobs().history()) throw RuntimeException(QStringLiteral("The benchmark history cannot be opened."));
 }
 
 // What a job's record is made of: each member's size as compact JSON, largest first, and the
@@ -305,25 +311,25 @@ inline void prepareHistory() {
   }
   openHistory();
   if (!complete) {
-    const T7NApp::PatchSetPtr saved = T7NApp::saveMeasuredJob(measuredJob(0));
+    const T7NApp::PatchSetPtr saved = benchJobs().saveMeasuredJob(measuredJob(0));
     if (!saved) throw RuntimeException(QStringLiteral("The first benchmark job was not saved."));
     QJsonObject record = saved->toJSON(true, false, true, true);
     std::fprintf(stderr, "One job's JSON: %lld bytes\n",
                  qlonglong(QJsonDocument(record).toJson(QJsonDocument::Compact).size()));
     printMembers(record);
-    copySavedJob(*T7NApp::history(), record);
+    copySavedJob(*benchJobs().history(), record);
     // The statistics the program's next open would gather for so many more jobs.
-    T7NApp::HistoryJobKeys::fillMissing(*T7NApp::history());
+    T7NApp::HistoryJobKeys::fillMissing(*benchJobs().history());
     QFile marker(completeMarker());
     marker.open(QIODevice::WriteOnly);
   }
   // The first search adds its indexes; build them here, outside the timings.
-  T7NApp::JobHistory::ListWithName(QStringLiteral("warm-up"));
+  T7NApp::JobHistory::ListWithName(benchPortal(), QStringLiteral("warm-up"));
 }
 
 // Runs a history benchmark program: the offscreen platform, colour management under the bench
-// folder, the portal state with the signed-in user (handed to the job store and to what
-// `alsoHandTo` hands it to) and the benchmark history (and what `prepared` adds to it), then the
+// folder, the portal state with the signed-in user (handed to what `alsoHandTo` hands it to) and
+// the job store made with it, holding the benchmark history (and what `prepared` adds to it), then the
 // benchmarks, and what they leave running stopped (`stop`) before the history is closed.
 template <class Application>
 int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& stop = [] {},
@@ -335,7 +341,8 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
   benchmark::Initialize(&argc, argv);
   const HandedWorkPool work;
   QVDPortal::PortalState portal;
-  handPortalStateOver(&portal, alsoHandTo);
+  T7NApp::JobStore jobs(portal);
+  handPortalStateOver(&portal, &jobs, alsoHandTo);
   try {
     startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
@@ -344,14 +351,15 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
     prepared();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
-    handPortalStateOver(nullptr, alsoHandTo);
+    handPortalStateOver(nullptr, nullptr, alsoHandTo);
     return 1;
   }
   benchmark::RunSpecifiedBenchmarks(reporter);
   benchmark::Shutdown();
   stop();
   T7NApp::reset();
-  handPortalStateOver(nullptr, alsoHandTo);
+  jobs.setHistory(nullptr);
+  handPortalStateOver(nullptr, nullptr, alsoHandTo);
   return 0;
 }
 

@@ -21,13 +21,11 @@ inline bool benchFail(QString& message, const char* text) {
 }
 
 // The stand-in portal on loopback with the demo account signed in, and every folder of the
-// program in a temporary home with preferences of its own. The home owns the portal state and the
-// portal client made with it, as the program's shell does; the store is handed the state while
-// the home lives.
+// program in a temporary home with preferences of its own. The home owns the portal state, the
+// job store made with it and the portal client made with it, as the program's shell does.
 class BenchPortalHome {
 public:
-  BenchPortalHome() { T7NApp::setPortalState(&mPortalState); }
-  ~BenchPortalHome() { T7NApp::setPortalState(nullptr); }
+  BenchPortalHome() = default;
   BenchPortalHome(const BenchPortalHome&) = delete;
   BenchPortalHome& operator=(const BenchPortalHome&) = delete;
 
@@ -52,6 +50,7 @@ public:
 
   PortalStandIn& portal() { return *mPortal; }
   QVDPortal::PortalState& portalState() { return mPortalState; }
+  T7NApp::JobStore& jobStore() { return mJobs; }
   QVDPortal::PortalClient& portalClient() { return mClient; }
   const PortalStandIn::Demo& demo() const { return mDemo; }
   QString path(const QString& name) const { return QDir(mRoot.path()).filePath(name); }
@@ -59,6 +58,8 @@ public:
 private:
   QVDPortal::PortalState mPortalState;  // made first, let go last
   QTemporaryDir mRoot;
+  // Closes its history before the home it lies in goes, after the client's workers stopped.
+  T7NApp::JobStore mJobs{mPortalState};
   std::unique_ptr<PortalStandIn> mPortal;
   std::unique_ptr<T7NDictionary> mPreferences;
   PortalStandIn::Demo mDemo;

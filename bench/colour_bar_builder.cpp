@@ -26,6 +26,7 @@
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "qc/ColorTool.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
@@ -59,7 +60,7 @@ public:
     Folders::setOverrideRoot(mHome.path());  // the library folder of its own
     SpotColorLibrary::Init();
     fillLibrary();
-    mTool = std::make_unique<ColorTool>(mColorBars, mCatalogue);
+    mTool = std::make_unique<ColorTool>(mJobs, mColorBars, mCatalogue);
     mTool->resize(1440, 801);
     mTool->show();
     mTool->PagePanel1()->setCurrentIndex(1);
@@ -93,7 +94,9 @@ private:
   QTemporaryDir mHome;
   const QString mPreviousRoot = Folders::overrideRoot();
   T7NDictionary mPreferences;
-  T7NApp::ColorBarRegistry mColorBars;
+  QVDPortal::PortalState mPortal;  // nobody signed in
+  T7NApp::JobStore mJobs{mPortal};
+  T7NApp::ColorBarRegistry mColorBars{mPortal};
   Tintory::Catalogue mCatalogue;
   std::unique_ptr<ColorTool> mTool;
 };

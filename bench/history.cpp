@@ -12,7 +12,7 @@ void SaveJob(benchmark::State& state) {
   const T7NApp::PatchSetPtr job = measuredJob(kJobs + 1);
   QStringList added;
   for (auto _ : state) {
-    const T7NApp::PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+    const T7NApp::PatchSetPtr stored = benchJobs().saveMeasuredJob(job);
     if (!stored)
       state.SkipWithError("saving failed");
     else
@@ -65,7 +65,7 @@ void SearchWithPortalPage(benchmark::State& state, const QString& name, bool new
 // on the one connection, arg 1 leaves it on as every connection runs. The cold variants drop the
 // cached pages before each search, so that every page is read and checked again.
 void SearchWithCellCheck(benchmark::State& state, const QString& name, bool cold) {
-  Sqlite::Connection& history = *T7NApp::history();
+  Sqlite::Connection& history = *benchJobs().history();
   history.exec(state.range(0) ? QStringLiteral("PRAGMA cell_size_check=ON") : QStringLiteral("PRAGMA cell_size_check=OFF"));
   history.releaseCachedPages();
   Search(state, name, {}, {}, cold ? std::function<void()>([&history] { history.releaseCachedPages(); }) : std::function<void()>());
@@ -90,16 +90,16 @@ BENCHMARK_CAPTURE(SearchWithPortalPage, Name, kName, false)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(SearchWithPortalPage, All, QString(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchWithPortalPage, NameNewPage, kName, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Criterion, ListWithName, [] {
-  return T7NApp::JobHistory::ListWithName(kName);
+  return T7NApp::JobHistory::ListWithName(benchPortal(), kName);
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Criterion, ListWithColors, [] {
-  return T7NApp::JobHistory::ListWithColors(kColours, false);
+  return T7NApp::JobHistory::ListWithColors(benchPortal(), kColours, false);
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Criterion, ListWithMetadata, [] {
-  return T7NApp::JobHistory::ListWithMetadata(kMetadata);
+  return T7NApp::JobHistory::ListWithMetadata(benchPortal(), kMetadata);
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Criterion, ListWithComments, [] {
-  return T7NApp::JobHistory::ListWithComments(QStringLiteral("épreuve"));
+  return T7NApp::JobHistory::ListWithComments(benchPortal(), QStringLiteral("épreuve"));
 })->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

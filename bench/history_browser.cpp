@@ -132,7 +132,7 @@ public:
   ~SavedJobs() { removeSavedJobs(mAdded); }
   // False when the job was not saved.
   bool save() {
-    const T7NApp::PatchSetPtr saved = T7NApp::saveMeasuredJob(mJob);
+    const T7NApp::PatchSetPtr saved = benchJobs().saveMeasuredJob(mJob);
     if (saved) mAdded << saved->ID;
     return bool(saved);
   }
@@ -201,12 +201,12 @@ void SchemaStep(benchmark::State& state) {
     const double before = processSeconds();
     // As the program's start opens it: a file not noted closed is checked behind the window.
     T7NApp::HistoryRecovery recovery;
-    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind));
-    if (!T7NApp::history()) return state.SkipWithError("the history did not open");
+    benchJobs().setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind));
+    if (!benchJobs().history()) return state.SkipWithError("the history did not open");
     processorSeconds += processSeconds() - before;
     stepPeakMB = std::max(stepPeakMB, statusMB("VmHWM"));
     state.PauseTiming();
-    if (T7NApp::MarkHistoryJobsUploaded(kWorkspace, uploaded) != uploaded.size())
+    if (T7NApp::MarkHistoryJobsUploaded(benchPortal(), kWorkspace, uploaded) != uploaded.size())
       return state.SkipWithError("The jobs on the portal could not be noted again after the step.");
     state.ResumeTiming();
   }
@@ -220,7 +220,7 @@ void SchemaStep(benchmark::State& state) {
 // job decoded and shown) and the panel drawn.
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{benchPortal()};
   HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
@@ -237,7 +237,7 @@ void PressToFirstRecord(benchmark::State& state) {
 // the panel drawn. The argument names the search: no filter (0), a customer's name (1) or the
 // name with a colour (2).
 void SearchFromThisComputer(benchmark::State& state) {
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{benchPortal()};
   HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
@@ -257,7 +257,7 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the local history alone, each record drawn: the time of a step, and the memory a page keeps of
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{benchPortal()};
   HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.resize(1440, 801);
   benchPortal().setUsingOfflineCache(true);
@@ -282,7 +282,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 // The History tab opened for the first time in a run: the browser made, laid out and drawn.
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
-    T7NApp::ColorBarRegistry colorBars;
+    T7NApp::ColorBarRegistry colorBars{benchPortal()};
     HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
@@ -294,7 +294,7 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 // of the record view's next or last button.
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{benchPortal()};
   HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
@@ -386,7 +386,7 @@ void OpenSearchPage(benchmark::State& state) {
   bool colleaguesJobShown = false;
   SavedJobs saved;
   OtherProgramsEdit edit;
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{benchPortal()};
   HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
@@ -481,7 +481,7 @@ bool notesAreTakenAway(Sqlite::Connection& history) {
 // them. The shared bench histories are seeded onto the portal whole, and a second history of
 // 100,000 jobs does not fit on the disk beside them.
 void takeUploadNotesAway() {
-  Sqlite::Connection& history = *T7NApp::history();
+  Sqlite::Connection& history = *benchJobs().history();
   {
     Sqlite::Transaction transaction(history);
     if (notesAreTakenAway(history)) return;
@@ -503,7 +503,7 @@ void takeUploadNotesAway() {
 // Every job's notes as they were before takeUploadNotesAway, those the sync made meanwhile gone;
 // nothing when none are taken away. Run at every start and at the end of a run.
 void putUploadNotesBack() {
-  Sqlite::Connection& history = *T7NApp::history();
+  Sqlite::Connection& history = *benchJobs().history();
   {
     Sqlite::Transaction transaction(history);
     if (!notesAreTakenAway(history)) return;
@@ -804,7 +804,7 @@ private:
 
   std::unique_ptr<T7NDictionary> mPreferences;
   QProcess mPortal;
-  T7NApp::ColorBarRegistry mColorBars;
+  T7NApp::ColorBarRegistry mColorBars{benchPortal()};
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
   double mThisComputerOnlyStartMs = -1;
@@ -1145,7 +1145,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   QPushButton historyTab(QStringLiteral("History"));
   historyTab.resize(120, 40);
   // Made before the browser that holds it, so that it outlives the browser.
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{benchPortal()};
   std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
     opened = std::make_unique<HistoryControl>(benchClient(), benchHistoryValues(), colorBars);

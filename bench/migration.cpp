@@ -10,6 +10,7 @@
 #include "portal/QVDMigrationInventory.h"
 #include "portal_state/QVDPortal.h"
 #include "support/LegacyData.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace {
@@ -40,8 +41,8 @@ private:
 
 void BM_InventoryFirstScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
-  const T7NApp::ColorBarRegistry colorBars;
   QVDPortal::PortalState portal;  // nobody signed in
+  const T7NApp::ColorBarRegistry colorBars(portal);
   QVDPortal::PortalClient client(portal);
   for (auto _ : state) {
     QVDMigrationInventory inventory(client);
@@ -53,8 +54,8 @@ BENCHMARK(BM_InventoryFirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_InventoryUnchangedScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
-  const T7NApp::ColorBarRegistry colorBars;
   QVDPortal::PortalState portal;  // nobody signed in
+  const T7NApp::ColorBarRegistry colorBars(portal);
   QVDPortal::PortalClient client(portal);
   QVDMigrationInventory inventory(client);
   inventory.Refresh(colorBars);

@@ -64,9 +64,9 @@ public:
 private:
   bool start(QString& message) {
     if (!mHome.start(message)) return false;
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(mHome.path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    if (!T7NApp::history()) return benchFail(message, "The history could not be opened.");
+    mHome.jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(
+        mHome.path("history.db"), StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion));
+    if (!mHome.jobStore().history()) return benchFail(message, "The history could not be opened.");
     while (QVDPortal::GeneralWorker(mHome.portalClient()) || QVDPortal::BackgroundRefreshPending(mHome.portalClient()))
       QGuiApplication::processEvents(QEventLoop::AllEvents, 5);
     QVDPortal::HoldContentSyncBack(mHome.portalClient(), true);

@@ -49,9 +49,9 @@ private:
   bool start(QString& message) {
     if (!mHome.start(message)) return false;
     mDemo = mHome.demo();
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(mHome.path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    if (!T7NApp::history()) return benchFail(message, "The history could not be opened.");
+    mHome.jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(
+        mHome.path("history.db"), StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion));
+    if (!mHome.jobStore().history()) return benchFail(message, "The history could not be opened.");
     while (QVDPortal::GeneralWorker(mHome.portalClient()) || QVDPortal::BackgroundRefreshPending(mHome.portalClient()))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The benchmarks run the sync's units themselves.
@@ -69,7 +69,7 @@ private:
   // Jobs first to last - 1, each as saving writes it; `uploaded` ones also as an upload leaves
   // them: their portal record cached and the job marked as on the portal.
   bool insertJobs(int first, int last, bool uploaded, QString& message) {
-    const auto database = T7NApp::history();
+    const auto database = mHome.jobStore().history();
     const auto cache = mHome.portalState().Cache();
     const QDateTime start = QDateTime::currentDateTime().addDays(-60);
     QHash<QString, QString> onPortal;
@@ -115,10 +115,11 @@ private:
       }
       transaction.commit();
     }
-    if (!onPortal.isEmpty() && !T7NApp::MarkHistoryJobsOnPortal(mDemo.workspaceID, false, onPortal))
+    if (!onPortal.isEmpty() &&
+        !T7NApp::MarkHistoryJobsOnPortal(mHome.portalState(), mDemo.workspaceID, false, onPortal))
       return benchFail(message, "The uploaded jobs could not be marked.");
     for (auto job = cachedRecords.begin(); job != cachedRecords.end(); ++job) {
-      if (!T7NApp::MarkHistoryJobRecordCached(job.key(), mDemo.workspaceID, job.value()))
+      if (!T7NApp::MarkHistoryJobRecordCached(mHome.portalState(), job.key(), mDemo.workspaceID, job.value()))
         return benchFail(message, "An uploaded job could not be noted as cached.");
     }
     return true;

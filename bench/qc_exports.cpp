@@ -12,6 +12,7 @@
 #include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
 #include "platform/ModalQuestions.h"
+#include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"
 #include "qc/ColorToolMenuCommands.h"
 #include "storage/T7NApp.h"
@@ -32,9 +33,11 @@ void exportFromPanel(benchmark::State& state, Commands::Command command, const Q
     return question.kind == QStringLiteral("save-file") ? QVariant(file) : QVariant();
   });
   {
-    T7NApp::ColorBarRegistry colorBars;
+    QVDPortal::PortalState portal;  // nobody signed in
+    T7NApp::JobStore jobs(portal);
+    T7NApp::ColorBarRegistry colorBars(portal);
     Tintory::Catalogue catalogue;
-    ColorTool tool(colorBars, catalogue);
+    ColorTool tool(jobs, colorBars, catalogue);
     tool.TheColorBar()->setPatchSet(measuredJob(1617));
     for (auto _ : state) benchmark::DoNotOptimize(command(tool));
     if (!QFileInfo::exists(file)) state.SkipWithError("no file written");

@@ -8,6 +8,7 @@
 
 #include "BenchColourScience.h"
 #include "colour_views/ColorBar.h"
+#include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "cloud_libraries/TintoryCatalogue.h"
@@ -37,9 +38,11 @@ void ImportCGATS1617(benchmark::State& state) {
   if (!out.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the chart");
   out.write(cgatsChart());
   out.close();
-  T7NApp::ColorBarRegistry colorBars;
+  QVDPortal::PortalState portal;  // nobody signed in
+  T7NApp::JobStore jobs(portal);
+  T7NApp::ColorBarRegistry colorBars(portal);
   Tintory::Catalogue catalogue;
-  ColorTool panel(colorBars, catalogue);
+  ColorTool panel(jobs, colorBars, catalogue);
   for (auto _ : state) panel.importCGATS(file);
   state.counters["patches"] = double(panel.TheColorBar()->RowCount());
 }

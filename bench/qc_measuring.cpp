@@ -21,6 +21,7 @@
 #include "platform/Folders.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "qc/ColorTool.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
@@ -60,7 +61,7 @@ public:
     T7NGUI::loadColors();
     T7NApp::setPreferences(&mPreferences);
     ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoSelect);
-    mTool = std::make_unique<ColorTool>(mColorBars, mCatalogue);
+    mTool = std::make_unique<ColorTool>(mJobs, mColorBars, mCatalogue);
     mTool->resize(1440, 801);
     mTool->show();
     QApplication::processEvents();
@@ -78,7 +79,9 @@ public:
 private:
   QTemporaryDir mHome;
   T7NDictionary mPreferences;
-  T7NApp::ColorBarRegistry mColorBars;
+  QVDPortal::PortalState mPortal;  // nobody signed in
+  T7NApp::JobStore mJobs{mPortal};
+  T7NApp::ColorBarRegistry mColorBars{mPortal};
   Tintory::Catalogue mCatalogue;
   std::unique_ptr<ColorTool> mTool;
   const std::shared_ptr<cmSpectral> mMeasured = ink(centreOf(kTarget), strengthOf(kTarget) * 1.01);

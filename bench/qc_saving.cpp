@@ -49,18 +49,18 @@ QString dataFolder() { return QDir(Folders::applicationData()).filePath(QStringL
 
 // Signed in to a workspace, with a history database and preferences of their own under the
 // scratch root, the hot folder present or not. The history is a new one unless a folder is named.
-void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder, const QString& historyFolder = {}) {
+void prepareStorage(T7NApp::JobStore& jobs, bool hotFolder, const QString& historyFolder = {}) {
   T7NApp::reset();
-  T7NApp::setPortalState(&portal);
+  QVDPortal::PortalState& portal = jobs.portal();
   const QString data = dataFolder();
   QDir().mkpath(data);
   static T7NDictionary preferences(QDir(data).filePath(QStringLiteral("bench.prefs")), QString());
   T7NApp::setPreferences(&preferences);
   if (historyFolder.isEmpty()) {
     QFile::remove(QDir(data).filePath(QStringLiteral("history.db")));
-    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(data));
+    jobs.setHistory(T7NApp::OpenHistoryDatabase(data));
   } else {
-    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(historyFolder));
+    jobs.setHistory(T7NApp::OpenHistoryDatabase(historyFolder));
   }
 
   auto workspace = std::make_shared<QVDWorkspace>();
@@ -77,19 +77,20 @@ void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder, const QStrin
   if (hotFolder) QDir().mkpath(hot.path());
 }
 
-// A case's own portal state, as the shell owns the program's, handed to the store while the case
-// runs.
+// A case's own portal state and the job store made with it, as the shell owns the program's, for
+// as long as the case runs.
 struct SignedInStore {
   explicit SignedInStore(bool hotFolder, const QString& historyFolder = {}) {
-    prepareStorage(portal, hotFolder, historyFolder);
+    prepareStorage(jobs, hotFolder, historyFolder);
   }
   ~SignedInStore() {
-    T7NApp::reset();  // closes the history, noting its clean close for the next open
-    T7NApp::setPortalState(nullptr);
+    T7NApp::reset();
+    jobs.setHistory(nullptr);  // closes the history, noting its clean close for the next open
   }
   SignedInStore(const SignedInStore&) = delete;
   SignedInStore& operator=(const SignedInStore&) = delete;
   QVDPortal::PortalState portal;
+  T7NApp::JobStore jobs{portal};
 };
 
 void useDefaultTolerances() {
@@ -100,11 +101,11 @@ void useDefaultTolerances() {
 
 // Arguments: the patches, and whether the hot folder is there.
 void SaveJob(benchmark::State& state) {
-  const SignedInStore store(state.range(1) != 0);
+  SignedInStore store(state.range(1) != 0);
   useDefaultTolerances();
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{store.portal};
   Tintory::Catalogue catalogue;
-  ColorTool tool(colorBars, catalogue);
+  ColorTool tool(store.jobs, colorBars, catalogue);
   tool.TheColorBar()->setPatchSet(measuredJob(int(state.range(0))));
   WorstPass worst(state);
   for (auto _ : state) {
@@ -132,12 +133,12 @@ cmSpectralSet instrumentReading(const std::shared_ptr<cmSpectral>& spectrum) {
 void SaveNewJob(benchmark::State& state) {
   constexpr int kBetweenReadingsMs = 20;
   const int patches = int(state.range(0));
-  const SignedInStore store(false);
+  SignedInStore store(false);
   useDefaultTolerances();
   ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{store.portal};
   Tintory::Catalogue catalogue;
-  ColorTool tool(colorBars, catalogue);
+  ColorTool tool(store.jobs, colorBars, catalogue);
   for (auto _ : state) {
     state.PauseTiming();
     auto sheet = std::make_shared<PatchSet>();
@@ -189,11 +190,11 @@ std::shared_ptr<PatchSet> importedSheet() {
 }
 
 void SaveImportedJob500(benchmark::State& state) {
-  const SignedInStore store(false);
+  SignedInStore store(false);
   useDefaultTolerances();
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{store.portal};
   Tintory::Catalogue catalogue;
-  ColorTool tool(colorBars, catalogue);
+  ColorTool tool(store.jobs, colorBars, catalogue);
   WorstPass worst(state);
   for (auto _ : state) {
     state.PauseTiming();
@@ -216,11 +217,11 @@ BENCHMARK(SaveImportedJob500)->Unit(benchmark::kMillisecond);
 void SaveSplitOrNot(benchmark::State& state) {
   const int patches = int(state.range(0));
   const bool withCurves = state.range(1) != 0, split = state.range(2) != 0;
-  const SignedInStore store(false);
+  SignedInStore store(false);
   useDefaultTolerances();
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{store.portal};
   Tintory::Catalogue catalogue;
-  ColorTool tool(colorBars, catalogue);
+  ColorTool tool(store.jobs, colorBars, catalogue);
   WorkPool* const pool = SideBySide::hand(nullptr);
   if (split) SideBySide::hand(pool);
   WorstPass worst(state);
@@ -279,9 +280,10 @@ void buildLargePageHistory(const QString& folder) {
   std::fprintf(stderr, "Building a history of %d jobs in %s ...\n", kHistoryJobs, qPrintable(folder));
   removeHistoryFiles(folder);
   QDir().mkpath(folder);
-  const SignedInStore store(false, folder);
-  if (!T7NApp::saveMeasuredJob(measuredJob(kUsersPatches))) throw RuntimeException(QStringLiteral("The first job was not saved."));
-  Sqlite::Connection& history = *T7NApp::history();
+  SignedInStore store(false, folder);
+  if (!store.jobs.saveMeasuredJob(measuredJob(kUsersPatches)))
+    throw RuntimeException(QStringLiteral("The first job was not saved."));
+  Sqlite::Connection& history = *store.jobs.history();
   const QString copies = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ")
                              .arg(kHistoryJobs - 1);
   {
@@ -338,8 +340,8 @@ void SaveIntoHistory(benchmark::State& state) {
   const bool report = state.range(2) != 0;
   // Built before the store is signed in, which would open the history half-built.
   const QString folder = largeHistory(pageSize);
-  const SignedInStore store(false, folder);
-  if (!T7NApp::history() || T7NApp::history()->cipherPageSize() != pageSize) {
+  SignedInStore store(false, folder);
+  if (!store.jobs.history() || store.jobs.history()->cipherPageSize() != pageSize) {
     state.SkipWithError("the history did not open at its page size");
     return;
   }
@@ -350,12 +352,12 @@ void SaveIntoHistory(benchmark::State& state) {
   useDefaultTolerances();
   qint64 lastRow = 0;
   {
-    Sqlite::Statement last = T7NApp::history()->prepare(QStringLiteral("select max(rowid) from history"));
+    Sqlite::Statement last = store.jobs.history()->prepare(QStringLiteral("select max(rowid) from history"));
     if (last.step()) lastRow = last.columnInt64(0);
   }
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{store.portal};
   Tintory::Catalogue catalogue;
-  ColorTool tool(colorBars, catalogue);
+  ColorTool tool(store.jobs, colorBars, catalogue);
   tool.TheColorBar()->setPatchSet(measuredJob(patches));
   for (auto _ : state) {
     const double waitedBefore = processorWaitMs();
@@ -363,7 +365,7 @@ void SaveIntoHistory(benchmark::State& state) {
     state.counters["waited_ms"] = processorWaitMs() - waitedBefore;
   }
   noteLoad(state);
-  removeJobsAfter(*T7NApp::history(), lastRow);
+  removeJobsAfter(*store.jobs.history(), lastRow);
   state.SetLabel(QStringLiteral("%1 jobs, %2-byte pages%3")
                      .arg(kHistoryJobs)
                      .arg(pageSize)

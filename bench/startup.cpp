@@ -67,12 +67,12 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state and client, as the shell owns them; the stores read the state
-    // before and after the application object, which hands them the same while it lives.
+    // Each start's own portal state, job store and client, as the shell owns them; the stores read
+    // the state before and after the application object, which hands them the same while it lives.
     QVDPortal::PortalState portal;
+    T7NApp::JobStore jobs(portal);
     QVDPortal::PortalClient client(portal);
     SpotColorLibrary::setPortalState(&portal);
-    T7NApp::setPortalState(&portal);
     portal.setSignedInUser("user-1", "user@example.com");
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
@@ -82,11 +82,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     std::unique_ptr<QWidget> window;
     {
       WorkPool work;
-      T7NApp::ColorBarRegistry colorBars;
+      T7NApp::ColorBarRegistry colorBars(portal);
       QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup(client, colorBars, portalColorBars, work);
+        app = EarlyStartup(client, jobs, colorBars, portalColorBars, work);
         // Waited for in an event loop that sleeps until something happens, as the program's does:
         // turning it without pause took a core from the start-up's own threads on a busy machine.
         QEventLoop waiting;
@@ -106,11 +106,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     MenuItems::setApplicationMenuBar(nullptr);
     MainMenuBar::destroy();
     T7NApp::reset();
+    jobs.setHistory(nullptr);
     T7NCM::resetColourManagement();
     AdminLock::reset();
     OEMControl::reset();
     SpotColorLibrary::setPortalState(nullptr);
-    T7NApp::setPortalState(nullptr);
     state.ResumeTiming();
   }
   Folders::setOverrideRoot({});

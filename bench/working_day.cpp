@@ -49,9 +49,9 @@ protected:
   void SetUp() override {
     MainGUITest::SetUp();
     startPortal();
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    shell.jobs.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(shell.jobs.history());
     resetInstruments();
     signIn();
     make();

@@ -36,8 +36,8 @@ ORVEL_FUZZ_TARGET(LegacyData) {
   const QString library = QDir(libraries).absoluteFilePath(QStringLiteral("Legacy") + LibraryFiles::kExtension);
   writeAs(content, colorBars);
   writeAs(content, library);
-  const T7NApp::ColorBarRegistry listed;
   QVDPortal::PortalState portal;  // nobody signed in
+  const T7NApp::ColorBarRegistry listed(portal);
   QVDPortal::PortalClient client(portal);
   QVDMigrationInventory inventory(client);
   inventory.Refresh(listed);

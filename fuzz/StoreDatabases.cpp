@@ -54,21 +54,20 @@ ORVEL_FUZZ_TARGET(StoreDatabases) {
 
   QVDPortal::PortalState portal;
   signIn(portal);
-  T7NApp::setPortalState(&portal);
+  T7NApp::JobStore jobs(portal);
   for (int open = 0; open < 2; ++open) {
     // The second open meets what the first found: a file whose statements found damage is
     // checked again and repaired.
     T7NApp::ColorBarRecovery bars;
     T7NApp::setColorBars(T7NApp::OpenColorBarDatabase(folder, &bars));
-    T7NApp::ColorBarRegistry listed;
+    T7NApp::ColorBarRegistry listed(portal);
     T7NApp::LoadColorBars(listed);
     T7NApp::HistoryRecovery recovery;
-    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(folder, {}, &recovery));
+    jobs.setHistory(T7NApp::OpenHistoryDatabase(folder, {}, &recovery));
     T7NApp::JobHistory::Search(portal, {{}, kWorkspace}, {});
-    T7NApp::setHistory(nullptr);
+    jobs.setHistory(nullptr);
     T7NApp::setColorBars(nullptr);
   }
-  T7NApp::setPortalState(nullptr);
   T7NApp::reset();
   StorageSettings::reset();
 }

@@ -103,17 +103,17 @@ QString jobsLeftBehind(const T7NApp::HistoryRecovery& recovery) {
 }
 
 // A history whose file was damaged: where it was kept and what the new one holds.
-void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
+void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery, bool historyOpen) {
   if (recovery.damagedFile.isEmpty()) return;
   const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(T7NApp::kHistoryFileName));
   QString consequence =
-      T7NApp::history()
+      historyOpen
           ? (recovery.recoveredJobs == 1
                  ? QStringLiteral("A new history was started with the 1 job that could still be read from it.")
                  : QStringLiteral("A new history was started with the %1 jobs that could still be read from it.")
                        .arg(recovery.recoveredJobs))
-                        : QStringLiteral("No new history could be started; check that the disk has room.");
-  if (const QString lost = jobsLeftBehind(recovery); T7NApp::history() && !lost.isEmpty())
+          : QStringLiteral("No new history could be started; check that the disk has room.");
+  if (const QString lost = jobsLeftBehind(recovery); historyOpen && !lost.isEmpty())
     consequence += QLatin1Char(' ') + lost;
   tell(keptMessage(QStringLiteral("The history database"), file, recovery.damagedFile, consequence));
 }
@@ -213,16 +213,18 @@ private:
   std::unique_ptr<HistoryPreparationWindow> preparation;
 };
 
-App::App(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars,
+App::App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
          QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work)
-    : mClient(client), mPortal(client.portal()), mColorBars(colorBars) {
+    : mClient(client), mPortal(client.portal()), mJobs(jobs), mColorBars(colorBars) {
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
+  // The history opened into the store is read through the state the store was made with.
+  if (&jobs.portal() != &mPortal)
+    throw UnsupportedOperationException(QStringLiteral("The job store was made with another portal state."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
   // Before anything opens, saves or reads what it would split.
   SideBySide::hand(&work);
-  // Before the client initialises or starts a worker, all of which read and fill this state, and
-  // before the store opens: its saves and uploads read it too.
+  // Before the client initialises or starts a worker, all of which read and fill this state.
   // The library store's portal libraries follow this state and are changed through it.
   QVDPortal::setServicesPortalState(&mPortal);
   QVDPortal::setColorBarList(mClient, &portalColorBars);
@@ -482,17 +484,17 @@ void App::finishWhenDatabasesAreOpen() {
       opened(mDatabases->colorBars, T7NApp::kColorBarFileName, !mDatabases->colorBarRecovery.damagedFile.isEmpty()));
   tellColorBarRecovery(mDatabases->colorBarRecovery);
   T7NApp::LoadColorBars(mColorBars);
-  T7NApp::setHistory(
+  mJobs.setHistory(
       opened(mDatabases->history, T7NApp::kHistoryFileName, !mDatabases->historyRecovery.damagedFile.isEmpty()));
   // Started before the main window, whose question about unsaved measurements would hold them up
   // for as long as it stands.
-  if (const auto history = T7NApp::history(); history && !mDatabases->historyRecovery.damagedFile.isEmpty()) {
+  if (const auto history = mJobs.history(); history && !mDatabases->historyRecovery.damagedFile.isEmpty()) {
     repairHistory(std::make_shared<T7NApp::HistoryRecovery>(mDatabases->historyRecovery),
                   [history] { return history; }, true);
   } else {
-    tellHistoryRecovery(mDatabases->historyRecovery);
+    tellHistoryRecovery(mDatabases->historyRecovery, mJobs.history() != nullptr);
   }
-  if (T7NApp::history() && mDatabases->historyRecovery.pendingCheck)
+  if (mJobs.history() && mDatabases->historyRecovery.pendingCheck)
     checkHistoryBehindWindow(mDatabases->historyRecovery.pendingCheck, mDatabases->historyRecovery.pendingCheckExtent);
   runStep(QStringLiteral("Opening the main window"), [this] {
     showMainWindow();
@@ -540,7 +542,7 @@ void App::tellHistoryCheck() {
 void App::recoverDamagedHistory() {
   // Jobs saved into the damaged file would be lost with it: none goes there from now on, and the
   // new history takes them as soon as it is made, a moment from now.
-  T7NApp::setHistory(nullptr);
+  mJobs.setHistory(nullptr);
   const QString folder = T7NCM::systemFolder();
   auto recovery = std::make_shared<T7NApp::HistoryRecovery>();
   repairHistory(
@@ -560,14 +562,14 @@ void App::repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
     delete window->data();
     if (Shell::MainGUI* main = Shell::MainGUI::current()) main->showHistoryRepair(std::nullopt);
     if (mQuitting) return;
-    if (!T7NApp::history() && recovery->damagedFile.isEmpty()) {
+    if (!mJobs.history() && recovery->damagedFile.isEmpty()) {
       tell(QStringLiteral("The job history \"%1\" was found damaged, but it could not be moved aside to start a new "
                           "one, so no job can be saved. Check that the disk has room and that you may write in "
                           "\"%2\", then start the program again.")
                .arg(T7NApp::HistoryFileIn(T7NCM::systemFolder()), T7NCM::systemFolder()));
       return;
     }
-    tellHistoryRecovery(*recovery);
+    tellHistoryRecovery(*recovery, mJobs.history() != nullptr);
   });
   // Told on the worker, shown in the repair window and on the History page, where the list stays
   // short of the jobs until they are back.
@@ -593,7 +595,7 @@ void App::repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
     QMetaObject::invokeMethod(
         this,
         [this, history, window, alreadyInUse] {
-          if (!alreadyInUse) T7NApp::setHistory(history);
+          if (!alreadyInUse) mJobs.setHistory(history);
           if (!history || mQuitting) return;
           // Queued, so that the main window stands by now. A window of its own, not one over the
           // main window: the user goes on working while the jobs come back, and may bring the main

@@ -23,6 +23,7 @@ class Connection;
 }
 namespace T7NApp {
 class ColorBarRegistry;
+class JobStore;
 struct HistoryRecovery;
 }
 namespace QVDPortal {
@@ -43,11 +44,13 @@ class RegisteredColorBars;
 class App : public AppCore {
   Q_OBJECT
 public:
-  // The portal state the portal client reads and fills, the saved colour bars that start-up
-  // lists, and the portal's colour bars in them, which the portal's sign-in and sync keep from
-  // the application's making to its end, and the pool that the work which pays to split runs
-  // on, handed to that work from the making to the end; all outlive it.
-  App(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars,
+  // The portal client, with the portal state it reads and fills, the job store made with that
+  // state, into which start-up opens the history, the saved colour bars that start-up lists, and
+  // the portal's colour bars in them, which the portal's sign-in and sync keep from the
+  // application's making to its end, and the pool that the work which pays to split runs on,
+  // handed to that work from the making to the end; all outlive it. A store made with another
+  // state than the client's: UnsupportedOperationException.
+  App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
       QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
   ~App() override;
 
@@ -99,6 +102,7 @@ private:
 
   QVDPortal::PortalClient& mClient;
   QVDPortal::PortalState& mPortal;  // the client's
+  T7NApp::JobStore& mJobs;
   T7NApp::ColorBarRegistry& mColorBars;
 
   bool runStep(const QString& what, const std::function<void()>& step);

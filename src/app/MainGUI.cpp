@@ -66,8 +66,8 @@ Canvas* icon(QWidget* parent, const QRect& frame) {
 }  // namespace
 
 MainGUI::MainGUI(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues,
-                 T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
-    : mClient(client), mHistoryValues(historyValues), mPortal(client.portal()), mColorBars(colorBars),
+                 T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
+    : mClient(client), mHistoryValues(historyValues), mPortal(client.portal()), mJobs(jobs), mColorBars(colorBars),
       mCatalogue(catalogue) {
   setWindowTitle(QStringLiteral("Vexo Orvel"));
   MainMenuBar* bar = MainMenuBar::instance();
@@ -241,8 +241,9 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mClient, mHistoryValues, mColorBars),
-           new LibraryManager(mClient), new ServerControl, new Configuration(mClient)};
+  tools = {new ColorTool(mJobs, mColorBars, mCatalogue), new ToolsControl,
+           new HistoryControl(mClient, mHistoryValues, mColorBars), new LibraryManager(mClient), new ServerControl,
+           new Configuration(mClient)};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {
       auto* page = new QWidget;

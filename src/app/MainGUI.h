@@ -31,6 +31,7 @@ class SimpleButton;
 class VersionChecker;
 namespace T7NApp {
 class ColorBarRegistry;
+class JobStore;
 }
 namespace Tintory {
 class Catalogue;
@@ -74,10 +75,11 @@ public:
   enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
 
   // The portal client and the filter values' session are the program's, with the portal state
-  // they belong to, handed to the panels that read them; the saved colour bars its panels list and
-  // store into, and the cloud catalogue the colour-bar builder loads. All are made by the shell
-  // before the window and let go after it.
-  MainGUI(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues,
+  // they belong to, handed to the panels that read them; the job store, made with that state,
+  // that the QC panel saves into; the saved colour bars its panels list and store into, and the
+  // cloud catalogue the colour-bar builder loads. All are made by the shell before the window
+  // and let go after it.
+  MainGUI(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues, T7NApp::JobStore& jobs,
           T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
   ~MainGUI() override;
 
@@ -221,6 +223,7 @@ private:
   QVDPortal::PortalClient& mClient;
   QVDPortal::HistoryValuesSession& mHistoryValues;
   QVDPortal::PortalState& mPortal;  // the client's, and the session's
+  T7NApp::JobStore& mJobs;
   T7NApp::ColorBarRegistry& mColorBars;
   Tintory::Catalogue& mCatalogue;
   bool mMigrationRunning = false;

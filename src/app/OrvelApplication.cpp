@@ -21,12 +21,13 @@
 #include "cloud_libraries/TintoryManager.h"
 #include "cloud_libraries/TintoryThread.h"
 
-std::unique_ptr<App> EarlyStartup(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars,
-                                  QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work) {
+std::unique_ptr<App> EarlyStartup(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs,
+                                  T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars,
+                                  WorkPool& work) {
   FileTypes::_Initialize();
   GA4::setSettings(GA4::SettingsFromEnvironment());
   Tintory::setSettings(Tintory::SettingsFromEnvironment());
-  auto app = std::make_unique<App>(client, colorBars, portalColorBars, work);
+  auto app = std::make_unique<App>(client, jobs, colorBars, portalColorBars, work);
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
   App* application = app.get();
@@ -57,11 +58,11 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");
-  mApp = EarlyStartup(mPortalClient, mColorBars, mPortalColorBars, mWork);
+  mApp = EarlyStartup(mPortalClient, mJobs, mColorBars, mPortalColorBars, mWork);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinPortalLogin::Window::install(mPortalClient);
   mApp->MakeMainWindow = [this] {
-    mMainWindow = std::make_unique<Shell::MainGUI>(mPortalClient, mHistoryValues, mColorBars, mCloudCatalogue);
+    mMainWindow = std::make_unique<Shell::MainGUI>(mPortalClient, mHistoryValues, mJobs, mColorBars, mCloudCatalogue);
     // A quit from the menu closes the window too, so that it lets go of the instrument.
     connect(mApp.get(), &App::exitRequested, mMainWindow.get(), &QWidget::close);
     mMainWindow->show();

@@ -32,10 +32,11 @@ private:
   WorkPool mWork;
   QVDPortal::PortalState mPortalState;
   QVDPortal::HistoryValuesSession mHistoryValues{mPortalState};
-  // The portal client, made with the state; its workers, the values collection among them, stop
-  // before the session and the state go.
+  T7NApp::JobStore mJobs{mPortalState};
+  T7NApp::ColorBarRegistry mColorBars{mPortalState};
+  // The portal client, made with the state; its workers, the values collection and the uploads
+  // that read the store's history among them, stop before the store, the session and the state go.
   QVDPortal::PortalClient mPortalClient{mPortalState};
-  T7NApp::ColorBarRegistry mColorBars;
   QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};
   Tintory::Catalogue mCloudCatalogue;
   std::unique_ptr<App> mApp;
@@ -45,6 +46,7 @@ private:
 // Early start-up, before the event loop: appearance support, file types, the application
 // object, the menu bar and the hooks the lower layers call (message window, beep, errors of
 // deferred calls). Returns the application object, owned by the caller; `work`, the pool it hands
-// to the work that splits, outlives it.
-std::unique_ptr<App> EarlyStartup(QVDPortal::PortalClient& client, T7NApp::ColorBarRegistry& colorBars,
-                                  QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
+// to the work that splits, outlives it, as do the others, `jobs` made with the client's state.
+std::unique_ptr<App> EarlyStartup(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs,
+                                  T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars,
+                                  WorkPool& work);

@@ -32,7 +32,7 @@ QHash<QString, QString> HistorySuggestionLocalSources(QVDPortal::PortalState& po
   QHash<QString, QString> sources;
   std::shared_ptr<Sqlite::Connection> database;
   try {
-    database = HistorySearchSupport::searchableHistory();
+    database = HistorySearchSupport::searchableHistory(portal);
     const QString workspace = portal.HistoryWorkspaceID();
     if (!database || workspace.isEmpty()) return {};
     const bool includeUnbound = portal.HistoryIncludesUnboundLocalJobs();
@@ -143,7 +143,7 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(QVDPortal::PortalState& por
   QHash<QString, LocalJobValues> values;
   SharedTexts texts;
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     if (!database) return {};
     for (qsizetype start = 0; start < jobIDs.size(); start += kJobsAtATime) {
       const QStringList share = jobIDs.mid(start, kJobsAtATime);
@@ -211,7 +211,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalSt
   constexpr qint64 kJobsWorthReadingAhead = 1000;
   if (jobs < kJobsWorthReadingAhead) return nullptr;
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     if (!database) return nullptr;
     {
       // The last rowid counts the rows at most: a file from which jobs were taken out has fewer.

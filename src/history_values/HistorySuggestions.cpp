@@ -144,10 +144,10 @@ public:
 
   // A new job saved by this program adds its own rows to the local counts made just before the
   // save, unless it is a copy of one of the portal's jobs, which the portal's values count.
-  void carryOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
+  void carryOverSave(QVDPortal::PortalState& state, const QString& jobID, const std::pair<qint64, qint64>& before,
                      const std::pair<qint64, qint64>& after) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return;
     const auto lock = database->lock();
     HistoryShares history(*database);
@@ -177,9 +177,10 @@ public:
   }
 
   // Counts of the history as it stood before writes that change nothing they read.
-  void carryOverUnread(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
+  void carryOverUnread(QVDPortal::PortalState& state, const std::pair<qint64, qint64>& before,
+                       const std::pair<qint64, qint64>& after) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return;
     for (Counts& counts : mCounts) {
       if (ofConnection(counts, database) && counts.mark == before) counts.mark = after;
@@ -192,16 +193,16 @@ public:
   bool atHand(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
     const PortalCounts& portal = portalCounts(state);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (portal.captures.isEmpty() || !database) return true;
     const auto lock = database->lock();
     return holds(mCounts[Latest], portal, scope, database);
   }
 
   // Whether some counts kept stand for the history, the scope and the user's rights of now.
-  bool historyStands(const LocalScope& scope) {
+  bool historyStands(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return false;
     const auto lock = database->lock();
     return std::any_of(std::begin(mCounts), std::end(mCounts),
@@ -211,7 +212,7 @@ public:
   QFuture<void> countAhead(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
     const PortalCounts& portal = portalCounts(state);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (portal.captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
     auto counts = std::make_shared<Counts>();
     {
@@ -246,7 +247,7 @@ public:
   // went up.
   QFuture<void> prepare(QVDPortal::PortalState& state, const CaptureSet& captures, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
     auto counts = std::make_shared<Counts>();
     {
@@ -272,7 +273,7 @@ public:
   // captures leave standing.
   void listAhead(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) return;
     const auto lock = database->lock();
     if (!standFor(mCounts[Latest], scope, database)) mListing.readAhead(database, state);
@@ -370,7 +371,7 @@ private:
 
   Counts& localCounts(QVDPortal::PortalState& state, const PortalCounts& portal, const LocalScope& scope) {
     Counts& counts = mCounts[portal.captures.isEmpty() ? Alone : Latest];
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(state);
     if (!database) {
       counts = Counts();
       return counts;
@@ -488,12 +489,12 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 
 void CarrySuggestionCountsOverSave(QVDPortal::HistoryValuesSession& session, const QString& jobID,
                                    const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
-  keptCounts(session).carryOverSave(jobID, before, after);
+  keptCounts(session).carryOverSave(session.portal(), jobID, before, after);
 }
 
 void CarrySuggestionCountsOverUploadMarks(QVDPortal::HistoryValuesSession& session, const std::pair<qint64, qint64>& before,
                                           const std::pair<qint64, qint64>& after) {
-  keptCounts(session).carryOverUnread(before, after);
+  keptCounts(session).carryOverUnread(session.portal(), before, after);
 }
 
 void CarrySuggestionCountAheadOverUploadMarks(QVDPortal::HistoryValuesSession& session, const std::pair<qint64, qint64>& before,
@@ -568,7 +569,7 @@ bool SuggestionCountsWaitOnlyForNewValues(QVDPortal::HistoryValuesSession& sessi
   QVDPortal::PortalState& portal = session.portal();
   try {
     const auto scope = currentScope(portal);
-    return scope && keptCounts(session).historyStands(*scope);
+    return scope && keptCounts(session).historyStands(portal, *scope);
   } catch (const std::exception&) {
     return false;
   }

@@ -290,7 +290,8 @@ private:
     if (previousMarks.earlierRun) {
       QSet<QString> captures;
       for (const QJsonValue& record : records) captures.insert(listedOf(record.toObject()).capture);
-      for (const QString& capture : T7NApp::HistoryJobIDsForCaptures(mWorkspaceID, mIncludeUnbound, captures).keys())
+      for (const QString& capture :
+           T7NApp::HistoryJobIDsForCaptures(mWorker.State, mWorkspaceID, mIncludeUnbound, captures).keys())
         uploaded.insert(capture);
     }
     return uploaded;
@@ -352,7 +353,8 @@ private:
         captures.insert(listed.capture);
     }
     if (captures.isEmpty()) return {};
-    const T7NApp::HistoryCaptureCopies held = T7NApp::HistoryCopiesOfCaptures(mWorkspaceID, mIncludeUnbound, captures);
+    const T7NApp::HistoryCaptureCopies held =
+        T7NApp::HistoryCopiesOfCaptures(mWorker.State, mWorkspaceID, mIncludeUnbound, captures);
     QHash<QString, QString> current;  // local job id -> capture id
     for (const Listed& listed : jobs) {
       const QString revision = PortalRevision(listed.jobID, listed.updatedAt);

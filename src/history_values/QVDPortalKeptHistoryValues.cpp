@@ -21,7 +21,7 @@ qint64 NotedOnPortal::now(PortalState& state, const QString& workspaceID) {
   const std::lock_guard guard(mMutex);
   const qint64 mark = state.JobUploadMark();
   if (mCounted < 0 || mWorkspace != workspaceID) {
-    mCounted = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
+    mCounted = T7NApp::HistoryJobsNotedOnPortal(state, workspaceID);
     mWorkspace = workspaceID;
     mMark = mark;
   }

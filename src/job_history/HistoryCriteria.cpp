@@ -36,10 +36,11 @@ void appendFirstColumn(Sqlite::Connection& database, const QString& sql, const Q
 }
 
 // The first column of every row, in row order; what was read before a failure when one occurs.
-QStringList firstColumnOf(const QString& sql, const QStringList& values, const RowFilter& keep = {}) {
+QStringList firstColumnOf(QVDPortal::PortalState& portal, const QString& sql, const QStringList& values,
+                          const RowFilter& keep = {}) {
   QStringList ids;
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     if (database) appendFirstColumn(*database, sql, values, keep, ids);
   } catch (const std::exception&) {
     // The identifiers read so far are the answer.
@@ -127,14 +128,16 @@ private:
   QStringList mNames;
 };
 
-QStringList distinctColorNames() {
-  const auto database = HistorySearchSupport::searchableHistory();
+QStringList distinctColorNames(QVDPortal::PortalState& portal) {
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   return database ? KeptColorNames::instance().of(database) : QStringList();
 }
 
 }  // namespace
 
-QStringList HistorySearchSupport::storedColorNames() { return distinctColorNames(); }
+QStringList HistorySearchSupport::storedColorNames(QVDPortal::PortalState& portal) {
+  return distinctColorNames(portal);
+}
 
 QStringList HistorySearchSupport::colorNamesMatching(const QStringList& names, const QString& colorName, bool wholeName) {
   const LikePattern like(wholeName ? NormalizedText(colorName) : containsPattern(colorName));
@@ -145,45 +148,46 @@ QStringList HistorySearchSupport::colorNamesMatching(const QStringList& names, c
   return matching;
 }
 
-QStringList JobHistory::ListAll() {
-  return firstColumnOf(QStringLiteral("select id from history order by stamp desc"), {});
+QStringList JobHistory::ListAll(QVDPortal::PortalState& portal) {
+  return firstColumnOf(portal, QStringLiteral("select id from history order by stamp desc"), {});
 }
 
-QStringList JobHistory::ListWithName(const QString& name) {
-  return firstColumnOf(QStringLiteral("select id from history where title like ? order by stamp desc"),
+QStringList JobHistory::ListWithName(QVDPortal::PortalState& portal, const QString& name) {
+  return firstColumnOf(portal, QStringLiteral("select id from history where title like ? order by stamp desc"),
                        {containsPattern(name)});
 }
 
-QStringList JobHistory::ListWithComments(const QString& comment) {
+QStringList JobHistory::ListWithComments(QVDPortal::PortalState& portal, const QString& comment) {
   const QString pattern = containsPattern(comment);
   const LikePattern like(pattern);
   // SQLite's LIKE is exact for comments of ASCII only; the others (more characters than bytes)
   // are all handed to LikePattern, which decides for every comment.
-  return firstColumnOf(QStringLiteral("select id, comment from history where comment like ?"
+  return firstColumnOf(portal,
+                       QStringLiteral("select id, comment from history where comment like ?"
                                       " or length(comment) <> length(cast(comment as blob)) order by stamp desc"),
                        {pattern}, [&like](const Sqlite::Statement& row) { return like.matches(row.columnText(1)); });
 }
 
-QStringList JobHistory::ListWithColors(const QStringList& colorNames, bool wholeName) {
-  const auto database = HistorySearchSupport::searchableHistory();
+QStringList JobHistory::ListWithColors(QVDPortal::PortalState& portal, const QStringList& colorNames, bool wholeName) {
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (colorNames.isEmpty() || !database) return {};
   const auto lock = database->lock();  // one view of the history across all names
-  const QStringList names = distinctColorNames();
+  const QStringList names = distinctColorNames(portal);
   return everyCriterion<QString>(colorNames, [&](const QString& colorName) {
     QStringList ids;
     for (const QString& name : HistorySearchSupport::colorNamesMatching(names, colorName, wholeName))
-      ids << firstColumnOf(QStringLiteral("select job_id from colors where color = ?"), {name});
+      ids << firstColumnOf(portal, QStringLiteral("select job_id from colors where color = ?"), {name});
     return ids;
   });
 }
 
-QStringList JobHistory::ListWithMetadata(const QList<MetadataPair>& pairs) {
-  const auto database = HistorySearchSupport::searchableHistory();
+QStringList JobHistory::ListWithMetadata(QVDPortal::PortalState& portal, const QList<MetadataPair>& pairs) {
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (pairs.isEmpty() || !database) return {};
   const auto lock = database->lock();  // one view of the history across all pairs
-  return everyCriterion<MetadataPair>(pairs, [](const MetadataPair& pair) {
+  return everyCriterion<MetadataPair>(pairs, [&portal](const MetadataPair& pair) {
     return firstColumnOf(
-        QStringLiteral("select distinct(job_id) from metadata where lower(trim(key)) = ? and value like ?"),
+        portal, QStringLiteral("select distinct(job_id) from metadata where lower(trim(key)) = ? and value like ?"),
         {NormalizedText(pair.first), containsPattern(pair.second)});
   });
 }

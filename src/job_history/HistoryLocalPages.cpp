@@ -34,8 +34,8 @@ constexpr qint64 kMostJobsOfLeadingColour = 2000;
 
 // Whether more than kMostJobsOfLeadingColour colour rows carry one of the names: counted through
 // the colour index, which stops at the bound. A failure counts as few, the form that served before.
-bool manyJobsHoldColors(const QStringList& names) {
-  const auto database = HistorySearchSupport::searchableHistory();
+bool manyJobsHoldColors(QVDPortal::PortalState& portal, const QStringList& names) {
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (!database || names.isEmpty()) return false;
   try {
     const auto lock = database->lock();
@@ -75,8 +75,8 @@ public:
       add(QStringLiteral("k.job_id in (select job_id from metadata where lower(trim(key)) = ? and value like ?)"),
           {NormalizedText(key), HistorySearchSupport::containsPattern(value)});
     }
-    if (!criteria.colorNames.isEmpty()) addColors(criteria.colorNames, criteria.wholeName);
-    if (!criteria.comment.isEmpty()) addComment(criteria.comment);
+    if (!criteria.colorNames.isEmpty()) addColors(portal, criteria.colorNames, criteria.wholeName);
+    if (!criteria.comment.isEmpty()) addComment(portal, criteria.comment);
   }
 
   // The same condition for the jobs bound to another workspace (the empty one: bound to none).
@@ -160,15 +160,15 @@ private:
   // A colour criterion: the stored names it matches (letter case of all of Unicode ignored),
   // found through the colour index. So many names that they would not fit the statement's values
   // go to SQL's LIKE instead, which folds the letter case of A to Z only.
-  void addColors(const QStringList& colorNames, bool wholeName) {
-    const QStringList stored = HistorySearchSupport::storedColorNames();
+  void addColors(QVDPortal::PortalState& portal, const QStringList& colorNames, bool wholeName) {
+    const QStringList stored = HistorySearchSupport::storedColorNames(portal);
     for (const QString& colorName : colorNames) {
       const QStringList names = HistorySearchSupport::colorNamesMatching(stored, colorName, wholeName);
       const QString pattern = wholeName ? NormalizedText(colorName) : HistorySearchSupport::containsPattern(colorName);
       // A colour of few jobs leads: its jobs are found through the colour index. One of many is
       // tested for each job the other conditions leave, through the same index.
       const QString listed =
-          names.size() <= kMaxListedValues - mListedValues && manyJobsHoldColors(names)
+          names.size() <= kMaxListedValues - mListedValues && manyJobsHoldColors(portal, names)
               ? QStringLiteral("exists (select 1 from colors c where c.job_id = k.job_id and c.color in (%1))")
               : QStringLiteral("k.job_id in (select c.job_id from colors c where c.color in (%1))");
       addListedOrLike(listed,
@@ -178,10 +178,10 @@ private:
 
   // A comment criterion: the jobs whose comment contains it, letter case of all of Unicode
   // ignored; SQL's LIKE where there are too many to list.
-  void addComment(const QString& comment) {
+  void addComment(QVDPortal::PortalState& portal, const QString& comment) {
     addListedOrLike(QStringLiteral("k.job_id in (%1)"),
                     QStringLiteral("k.job_id in (select h.id from history h where h.comment like ?)"),
-                    JobHistory::ListWithComments(comment), HistorySearchSupport::containsPattern(comment));
+                    JobHistory::ListWithComments(portal, comment), HistorySearchSupport::containsPattern(comment));
   }
 
   // The condition with the values listed ("%1" stands for their placeholders) while they fit the
@@ -207,10 +207,11 @@ private:
 };
 
 // The records of the jobs, in the order of the identifiers.
-QList<JobHistoryPtr> recordsInOrder(const QStringList& ids) {
+QList<JobHistoryPtr> recordsInOrder(QVDPortal::PortalState& portal, const QStringList& ids) {
   QHash<QString, JobHistoryPtr> byID;
   for (qint64 start = 0; start < ids.size(); start += kRecordsPerQuery) {
-    for (const JobHistoryPtr& record : JobHistory::getList(ids, start, std::nullopt)) byID.insert(record->jobID, record);
+    for (const JobHistoryPtr& record : JobHistory::getList(portal, ids, start, std::nullopt))
+      byID.insert(record->jobID, record);
   }
   QList<JobHistoryPtr> records;
   for (const QString& id : ids) {
@@ -441,7 +442,7 @@ namespace {
 
 QList<JobHistoryPtr> pageInScope(QVDPortal::PortalState& portal, const HistoryQuery& query, const PortalPage& page,
                                  LocalScope scope) {
-  const auto database = HistorySearchSupport::searchableHistory();
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (!database || query.offset < 0 || query.limit < 1) return {};
   QStringList ids;
   {
@@ -452,12 +453,12 @@ QList<JobHistoryPtr> pageInScope(QVDPortal::PortalState& portal, const HistoryQu
                      query.limit,
                      RememberedCounts::instance().find(database, keyOf(conditions)));
   }
-  return recordsInOrder(ids);
+  return recordsInOrder(portal, ids);
 }
 
 qint64 countInScope(QVDPortal::PortalState& portal, const JobHistory::SearchCriteria& criteria, const PortalPage& page,
                     LocalScope scope) {
-  const auto database = HistorySearchSupport::searchableHistory();
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (!database) return 0;
   const auto lock = database->lock();
   const QList<LocalJobCondition> conditions = localConditions(portal, criteria, scope);

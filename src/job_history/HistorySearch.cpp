@@ -22,7 +22,8 @@ constexpr qint64 kPageSize = 100;  // getList's page
 
 // Identifiers of the local jobs that satisfy every filled-in criterion; none without one. A
 // criterion that leaves no job spares the queries of the rest.
-std::optional<QStringList> criterionCandidates(const JobHistory::SearchCriteria& criteria) {
+std::optional<QStringList> criterionCandidates(QVDPortal::PortalState& portal,
+                                               const JobHistory::SearchCriteria& criteria) {
   QStringList ids;
   bool applied = false;
   const auto narrow = [&](const std::function<QStringList()>& query) {
@@ -30,11 +31,11 @@ std::optional<QStringList> criterionCandidates(const JobHistory::SearchCriteria&
     ids = applied ? JobHistory::crossSectionArrays(ids, query()) : query();
     applied = true;
   };
-  if (!criteria.name.isEmpty()) narrow([&] { return JobHistory::ListWithName(criteria.name); });
-  if (!criteria.comment.isEmpty()) narrow([&] { return JobHistory::ListWithComments(criteria.comment); });
-  if (!criteria.metadata.isEmpty()) narrow([&] { return JobHistory::ListWithMetadata(criteria.metadata); });
+  if (!criteria.name.isEmpty()) narrow([&] { return JobHistory::ListWithName(portal, criteria.name); });
+  if (!criteria.comment.isEmpty()) narrow([&] { return JobHistory::ListWithComments(portal, criteria.comment); });
+  if (!criteria.metadata.isEmpty()) narrow([&] { return JobHistory::ListWithMetadata(portal, criteria.metadata); });
   if (!criteria.colorNames.isEmpty())
-    narrow([&] { return JobHistory::ListWithColors(criteria.colorNames, criteria.wholeName); });
+    narrow([&] { return JobHistory::ListWithColors(portal, criteria.colorNames, criteria.wholeName); });
   if (!applied) return std::nullopt;
   return ids;
 }
@@ -47,10 +48,10 @@ QStringList localCandidates(QVDPortal::PortalState& portal, const QString& works
                             const JobHistory::SearchCriteria& criteria, const PortalPage& page) {
   const std::optional<QSet<QString>> pageCaptures = portal.HistorySearchPageCaptures(page);
   if (!pageCaptures) {
-    const std::optional<QStringList> matching = criterionCandidates(criteria);
-    return matching ? *matching : JobHistory::ListAll();
+    const std::optional<QStringList> matching = criterionCandidates(portal, criteria);
+    return matching ? *matching : JobHistory::ListAll(portal);
   }
-  const auto database = HistorySearchSupport::searchableHistory();
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (!database) return {};
   const bool anyCriterion = !criteria.name.isEmpty() || !criteria.comment.isEmpty() || !criteria.metadata.isEmpty() ||
                             !criteria.colorNames.isEmpty();
@@ -60,7 +61,7 @@ QStringList localCandidates(QVDPortal::PortalState& portal, const QString& works
   if (!anyCriterion) return ofPage;
   QSet<QString> matching;
   for (qint64 start = 0; start < ofPage.size(); start += kPageSize) {
-    for (const JobHistoryPtr& record : JobHistory::getList(ofPage, start, std::nullopt, true))
+    for (const JobHistoryPtr& record : JobHistory::getList(portal, ofPage, start, std::nullopt, true))
       if (JobHistory::MatchesSearchItem(record.get(), criteria)) matching.insert(record->jobID);
   }
   QStringList matched;
@@ -129,7 +130,7 @@ QList<JobHistoryPtr> JobHistory::Search(QVDPortal::PortalState& portal, const Hi
   DatedJobs found;
   const QStringList ids = localCandidates(portal, workspace, includeUnbound, criteria, page);
   for (qint64 start = 0; start < ids.size(); start += kPageSize) {
-    for (const JobHistoryPtr& record : getList(ids, start, criteria.dates)) {
+    for (const JobHistoryPtr& record : getList(portal, ids, start, criteria.dates)) {
       const bool inWorkspace = record->workspaceID.compare(workspace, Qt::CaseInsensitive) == 0 ||
                                (includeUnbound && record->workspaceID.isEmpty());
       if (inWorkspace && visible(record->createdByUserID) && creatorWanted(record->createdByUserID))

@@ -48,7 +48,9 @@ QString jobColumns(Sqlite::Connection& database) {
                         "indexed by search_job_id order by id)");
 }
 
-std::shared_ptr<Sqlite::Connection> searchableHistory() { return T7NApp::history(); }
+std::shared_ptr<Sqlite::Connection> searchableHistory(QVDPortal::PortalState& portal) {
+  return T7NApp::history(portal);
+}
 
 LikePattern::LikePattern(const QString& pattern) : mPattern(lowerCaseCharacters(pattern)) {}
 

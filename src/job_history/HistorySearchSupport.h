@@ -31,8 +31,9 @@ bool createJobIndex(Sqlite::Connection& database);
 // created_by_email) as a source for a select: read from that index when the file has it, which
 // spares reading the jobs' records, else from the table.
 QString jobColumns(Sqlite::Connection& database);
-// The open history database, or nullptr; its schema has the search's indexes.
-std::shared_ptr<Sqlite::Connection> searchableHistory();
+// The open history database of the portal state's job store, or nullptr; its schema has the
+// search's indexes.
+std::shared_ptr<Sqlite::Connection> searchableHistory(QVDPortal::PortalState& portal);
 
 // A LIKE pattern as SQLite reads one ("%" any run of characters, "_" any one character, no
 // escape), matched with the letter case of all of Unicode ignored rather than only A to Z.
@@ -61,7 +62,7 @@ private:
 QString containsPattern(const QString& criterion);
 
 // Every distinct colour name of the history, as stored (HistoryCriteria.cpp).
-QStringList storedColorNames();
+QStringList storedColorNames(QVDPortal::PortalState& portal);
 // Those of the names that a colour criterion matches: equal with wholeName, else containing it,
 // letter case and the blanks around a name ignored ("%" and "_" keep their meaning).
 QStringList colorNamesMatching(const QStringList& names, const QString& colorName, bool wholeName);

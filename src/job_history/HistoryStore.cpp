@@ -2,24 +2,11 @@
 
 #include "job_history/HistoryStore.h"
 
-#include "platform/ProcessState.h"
+#include "portal_state/QVDPortal.h"
 
 namespace T7NApp {
 
-namespace {
-
-std::shared_ptr<Sqlite::Connection>& heldHistory() {
-  static std::shared_ptr<Sqlite::Connection> database;
-  return database;
-}
-
-void forgetHistory() { heldHistory().reset(); }
-const ProcessState::OnReset kResetWithTheProcess(&forgetHistory);
-
-}  // namespace
-
-std::shared_ptr<Sqlite::Connection> history() { return heldHistory(); }
-void holdHistory(std::shared_ptr<Sqlite::Connection> database) { heldHistory() = std::move(database); }
+std::shared_ptr<Sqlite::Connection> history(QVDPortal::PortalState& portal) { return portal.LocalHistoryDatabase(); }
 
 QString NormalizedText(const QString& text) { return text.trimmed().toLower(); }
 

@@ -17,17 +17,16 @@ class PortalState;
 }
 
 // What the job-history engine stands on: the open history database, its schema, the text rule its
-// rows are stored and compared in, and who created its jobs. The store above opens the file and
-// hands the connection over (T7NApp::setHistory); the engine only reads it from here.
+// rows are stored and compared in, and who created its jobs. The job store above opens the file
+// and offers the connection to the portal state it was given (T7NApp::JobStore); the engine reads
+// the history of the state it is handed, so two states given to two stores read two histories.
 namespace T7NApp {
 
 using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-// The open measurement-history database "history.db", or nullptr when it could not be opened.
-std::shared_ptr<Sqlite::Connection> history();
-// Holds the connection history() gives (nullptr: none). The store's setHistory calls it and also
-// tells the portal; a fresh process starts without one.
-void holdHistory(std::shared_ptr<Sqlite::Connection> database);
+// The open measurement-history database "history.db" of the job store `portal` was given to, or
+// nullptr when none is open. From any thread.
+std::shared_ptr<Sqlite::Connection> history(QVDPortal::PortalState& portal);
 
 // The history's step that makes it searchable (taken once, after an update of the program) tells
 // how far it is: thousandths done of the whole, on the opening thread; an open without the step

@@ -74,8 +74,9 @@ JobHistory::JobHistory(const PatchSetPtr& job, const QString& workspaceID) {
 
 PatchSetPtr JobHistory::job() {
   if (mjob) return mjob;
+  if (!mPortal) return nullptr;
   try {
-    const auto database = history();
+    const auto database = history(*mPortal);
     if (!database) return nullptr;
     QByteArray data;
     {
@@ -107,13 +108,13 @@ QList<CreatorOption> JobHistory::CreatorOptions(QVDPortal::PortalState& portal, 
   return HistoryCreatorOptions(portal, page);
 }
 
-QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates,
-                                         bool details) {
+QList<JobHistoryPtr> JobHistory::getList(QVDPortal::PortalState& portal, const QStringList& ids, qint64 start,
+                                         const OptionalDateConstraint& dates, bool details) {
   if (start < 0) throw OutOfBoundsException(QStringLiteral("A page of history records cannot start before the list."));
   if (start >= ids.size()) return {};
   const QStringList page = ids.mid(start, kPageSize);
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     if (!database) return {};
     const auto lock = database->lock();
     QStringList placeholders;
@@ -122,30 +123,31 @@ QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, c
         database->prepare(QStringLiteral("select %1 from history where id in (%2) order by stamp desc")
                               .arg(kRecordColumns, placeholders.join(QLatin1Char(','))));
     for (qsizetype i = 0; i < page.size(); ++i) query.bindText(int(i) + 1, page[i]);
-    return RowSetToJobHistory(&query, details, dates);
+    return RowSetToJobHistory(portal, &query, details, dates);
   } catch (const std::exception&) {
     return {};
   }
 }
 
-JobHistoryPtr JobHistory::GetHistoryRowByID(const QString& id, bool details, const OptionalDateConstraint& dates) {
+JobHistoryPtr JobHistory::GetHistoryRowByID(QVDPortal::PortalState& portal, const QString& id, bool details,
+                                            const OptionalDateConstraint& dates) {
   if (id.trimmed().isEmpty()) return nullptr;
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     if (!database) return nullptr;
     const auto lock = database->lock();
     Sqlite::Statement query =
         database->prepare(QStringLiteral("select %1 from history where id = ?").arg(kRecordColumns));
     query.bindText(1, id);
-    const QList<JobHistoryPtr> records = RowSetToJobHistory(&query, details, dates);
+    const QList<JobHistoryPtr> records = RowSetToJobHistory(portal, &query, details, dates);
     return records.isEmpty() ? nullptr : records.first();
   } catch (const std::exception&) {
     return nullptr;
   }
 }
 
-QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(Sqlite::Statement* rows, bool details,
-                                                    const OptionalDateConstraint& dates) {
+QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(QVDPortal::PortalState& portal, Sqlite::Statement* rows,
+                                                    bool details, const OptionalDateConstraint& dates) {
   QList<JobHistoryPtr> records;
   if (!rows) return records;
   try {
@@ -160,6 +162,7 @@ QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(Sqlite::Statement* rows, boo
       const QDateTime date = stampOf(rows->columnText(stamp));
       if (!matchesConstraints(date, dates)) continue;
       auto record = std::make_shared<JobHistory>();
+      record->mPortal = &portal;
       record->JobName = rows->columnText(title);
       record->jobID = rows->columnText(id);
       record->jobDate = date;
@@ -171,7 +174,7 @@ QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(Sqlite::Statement* rows, boo
     }
     if (details) {
       rows->reset();
-      populateJobHistoryItems(records);
+      populateJobHistoryItems(portal, records);
     }
   } catch (const std::exception&) {
     // The records made before the failure are the answer.
@@ -179,12 +182,12 @@ QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(Sqlite::Statement* rows, boo
   return records;
 }
 
-void JobHistory::populateJobHistoryItems(const QList<JobHistoryPtr>& records) {
+void JobHistory::populateJobHistoryItems(QVDPortal::PortalState& portal, const QList<JobHistoryPtr>& records) {
   QHash<QString, QList<JobHistory*>> byJob;
   for (const auto& record : records)
     if (record) byJob[record->jobID] << record.get();
   if (byJob.isEmpty()) return;
-  const auto database = HistorySearchSupport::searchableHistory();
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (!database) return;
   const auto lock = database->lock();
   const QStringList jobIDs = byJob.keys();

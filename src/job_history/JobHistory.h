@@ -168,18 +168,19 @@ public:
   };
 
   // --- Criterion queries (HistoryCriteria.cpp) --------------------------------------------------
-  // Identifiers of local jobs; empty when there is no history database or a query fails.
+  // Identifiers of local jobs of the history of the portal state's job store; empty when it has
+  // no history database or a query fails.
 
   // Every job, newest first.
-  static QStringList ListAll();
+  static QStringList ListAll(QVDPortal::PortalState& portal);
   // Jobs whose title contains the name, newest first.
-  static QStringList ListWithName(const QString& name);
+  static QStringList ListWithName(QVDPortal::PortalState& portal, const QString& name);
   // Jobs whose comment contains the text, newest first.
-  static QStringList ListWithComments(const QString& comment);
+  static QStringList ListWithComments(QVDPortal::PortalState& portal, const QString& comment);
   // Jobs with a matching colour for every name, each once. An empty list gives no job.
-  static QStringList ListWithColors(const QStringList& colorNames, bool wholeName);
+  static QStringList ListWithColors(QVDPortal::PortalState& portal, const QStringList& colorNames, bool wholeName);
   // Jobs with a matching metadata pair for every pair, each once. An empty list gives no job.
-  static QStringList ListWithMetadata(const QList<MetadataPair>& pairs);
+  static QStringList ListWithMetadata(QVDPortal::PortalState& portal, const QList<MetadataPair>& pairs);
   // The elements of the first list that also occur in the second, in the first list's order.
   static QStringList crossSectionArrays(const QStringList& first, const QStringList& second);
 
@@ -187,19 +188,20 @@ public:
 
   // Records of at most 100 identifiers from position start, newest first, without the jobs
   // outside the dates; with details also their metadata and colours. A negative start:
-  // OutOfBoundsException.
-  static QList<JobHistoryPtr> getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates,
-                                      bool details = false);
+  // OutOfBoundsException. Each record decodes its job from the history of the state's store.
+  static QList<JobHistoryPtr> getList(QVDPortal::PortalState& portal, const QStringList& ids, qint64 start,
+                                      const OptionalDateConstraint& dates, bool details = false);
   // The record of the job, or nullptr (blank identifier, no such job, outside the dates).
-  static JobHistoryPtr GetHistoryRowByID(const QString& id, bool details, const OptionalDateConstraint& dates);
+  static JobHistoryPtr GetHistoryRowByID(QVDPortal::PortalState& portal, const QString& id, bool details,
+                                         const OptionalDateConstraint& dates);
   // Records of the rows still to come in the statement (columns id, title, comment, stamp,
-  // workspace_id, created_by_user_id, created_by_email), in row order, without the rows outside
-  // the dates; with details also their metadata and colours. A failure part-way keeps the
-  // records made so far.
-  static QList<JobHistoryPtr> RowSetToJobHistory(Sqlite::Statement* rows, bool details,
+  // workspace_id, created_by_user_id, created_by_email) of the state's history, in row order,
+  // without the rows outside the dates; with details also their metadata and colours. A failure
+  // part-way keeps the records made so far.
+  static QList<JobHistoryPtr> RowSetToJobHistory(QVDPortal::PortalState& portal, Sqlite::Statement* rows, bool details,
                                                  const OptionalDateConstraint& dates);
   // Appends each job's metadata pairs and colour names, in stored order, to its records' lists.
-  static void populateJobHistoryItems(const QList<JobHistoryPtr>& records);
+  static void populateJobHistoryItems(QVDPortal::PortalState& portal, const QList<JobHistoryPtr>& records);
   // Whether the moment satisfies the constraint; a missing moment or constraint always does.
   // A direction other than 0 without a start: NilObjectException.
   static bool matchesConstraints(const QDateTime& moment, const OptionalDateConstraint& dates);
@@ -220,6 +222,9 @@ public:
 private:
   PatchSetPtr mjob;
   bool mDecodedHere = false;  // mjob was decoded from the history row
+  // The state whose store's history the row was read from, and job() decodes from; none for a
+  // record made otherwise. The state outlives the records made for it.
+  QVDPortal::PortalState* mPortal = nullptr;
 };
 
 }  // namespace T7NApp

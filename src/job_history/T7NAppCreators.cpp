@@ -20,7 +20,7 @@ const QString kCreatorNotRecorded = QStringLiteral("Creator not recorded");
 void addLocalCreators(QVDPortal::PortalState& portal, QHash<QString, QString>& labels) {
   try {
     const QString workspaceID = portal.HistoryWorkspaceID();
-    const auto database = history();
+    const auto database = history(portal);
     if (workspaceID.isEmpty() || !database) return;
     for (const HistoryUsage::Creator& creator : HistoryUsage::creatorsOf(*database, workspaceID)) {
       const QString id = NormalizedUserID(creator.userID);

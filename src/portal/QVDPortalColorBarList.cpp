@@ -96,7 +96,7 @@ void RemoveAllRegisteredPortalColorBars(RegisteredColorBars& registered) {
 
 void CaptureLocalColorBarsForSync(const RegisteredColorBars& registered) {
   QList<ColorBars::LocalColorBar> bars;
-  const T7NApp::ColorBarOwner active = T7NApp::ActiveColorBarOwner();
+  const T7NApp::ColorBarOwner active = T7NApp::ActiveColorBarOwner(registered.list.portal());
   for (const auto& colorBar : registered.list.colorBars) {
     if (!colorBar || isRegistered(registered, colorBar)) continue;
     // A bar goes only to the workspace, and with the account, it was saved in; one bound to none

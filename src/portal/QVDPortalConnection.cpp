@@ -479,7 +479,6 @@ void setWorkspaceViewClearer(PortalClient& portalClient, std::function<void()> c
 void setColorBarList(PortalClient& portalClient, RegisteredColorBars* colorBars) { portalClient.state().colorBarList = colorBars; }
 
 void setServicesPortalState(PortalState* portal) {
-  T7NApp::setPortalState(portal);
   SpotColorLibrary::setPortalState(portal);
 }
 

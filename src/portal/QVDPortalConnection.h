@@ -101,9 +101,9 @@ void setWorkspaceViewClearer(PortalClient& client, std::function<void()> clearer
 // owner (the shell) hands it over and takes it back (nullptr) before it goes; without one they
 // leave the colour bars alone.
 void setColorBarList(PortalClient& client, RegisteredColorBars* colorBars);
-// Hands the state to the services below the portal client that read one, as the application
-// object does: the job store and the library store; nullptr takes it back from both. The portal
-// client is made with its state (PortalClient).
+// Hands the state to the service below the portal client that reads one, as the application
+// object does: the library store; nullptr takes it back. The portal client (PortalClient) and
+// the job store (T7NApp::JobStore) are made with their state.
 void setServicesPortalState(PortalState* portal);
 void SignOut(PortalClient& client);
 // Stops the workers and aborts every request; keeps the saved sign-in.

@@ -250,7 +250,7 @@ bool keepFetched(PortalState& state, const QList<FetchedRecord>& fetched, const 
     // A title or comment the local history refuses (too long, blank) leaves the local job as it
     // is and unmarked: the page is the portal's and still shows, from the cached record; the
     // local job follows at the record's next change.
-    const bool inLine = T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
+    const bool inLine = T7NApp::UpdateHistoryJobFromPortal(state, item.localJobID, workspaceID, user,
                                                            textOf(item.record.value(QLatin1String("job_name"))),
                                                            textOf(item.record.value(QLatin1String("comments"))));
     if (inLine && !item.revision.isEmpty()) {
@@ -303,7 +303,8 @@ std::optional<HistoryPage> runSearch(PortalClient& portalClient, const T7NApp::H
   const QStringList captures = portalJobs.keys();
   const bool includeUnbound = state.HistoryIncludesUnboundLocalJobs();
   const QSet<QString> captureSet(captures.begin(), captures.end());
-  const T7NApp::HistoryCaptureCopies local = T7NApp::HistoryCopiesOfCaptures(workspaceID, includeUnbound, captureSet);
+  const T7NApp::HistoryCaptureCopies local =
+      T7NApp::HistoryCopiesOfCaptures(state, workspaceID, includeUnbound, captureSet);
   QList<FetchedRecord> fetched;
   QStringList leftOut;
   if (!fetchStaleRecords(state, client, records, workspaceID, local, fetched, leftOut, message)) return std::nullopt;
@@ -314,9 +315,9 @@ std::optional<HistoryPage> runSearch(PortalClient& portalClient, const T7NApp::H
   QHash<QString, QString> current;
   QList<FetchedRecord> standIns;
   if (!keepFetched(state, fetched, workspaceID, current, standIns, message)) return std::nullopt;
-  const bool onPortal = T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
+  const bool onPortal = T7NApp::MarkHistoryJobsOnPortal(state, workspaceID, includeUnbound, portalJobs);
   // After the job ids: a revision is marked only on a job the portal is known to hold under it.
-  if (!T7NApp::MarkHistoryJobsCurrentOnPortal(current) || !onPortal) cacheUnmarked(state, standIns, workspaceID);
+  if (!T7NApp::MarkHistoryJobsCurrentOnPortal(state, current) || !onPortal) cacheUnmarked(state, standIns, workspaceID);
   state.DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
   // The page stands without them; the message of a search that succeeded tells the user so.
   message = leftOut.join(QLatin1Char('\n'));

@@ -66,13 +66,13 @@ JobRun& jobRun() {
 // The identifier of the next job at the cursor that may still need uploading, listing the jobs
 // first when the run has none for this workspace yet; false once every job was walked. The
 // cursor then rests on that job.
-bool jobAtCursor(const QString& workspaceID, bool owned, QString& jobID) {
+bool jobAtCursor(PortalState& state, const QString& workspaceID, bool owned, QString& jobID) {
   JobRun& run = jobRun();
   std::unique_lock guard(run.mutex);
   if (!run.listed || run.workspaceID != workspaceID || run.owned != owned) {
     guard.unlock();
     // The history is read outside this lock: it takes the history's own lock.
-    QList<T7NApp::PortalUploadEntry> entries = T7NApp::HistoryUploadEntries(workspaceID, owned);
+    QList<T7NApp::PortalUploadEntry> entries = T7NApp::HistoryUploadEntries(state, workspaceID, owned);
     guard.lock();
     run.listed = true;
     run.workspaceID = workspaceID;
@@ -369,11 +369,11 @@ QByteArray uploadBody(const PatchSet& job, const SendableJob& sendable) {
 // it current with the record, so that a page listing it needs nothing fetched. False when either
 // could not be written: a note that fails costs the next run a look at the job and its cached
 // record.
-bool markUploaded(const UploadTarget& target, const QString& localID, const QJsonValue& record) {
+bool markUploaded(PortalState& state, const UploadTarget& target, const QString& localID, const QJsonValue& record) {
   const QString portalJobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
-  if (!T7NApp::MarkHistoryJobRecordCached(localID, target.workspaceID, portalJobID)) return false;
+  if (!T7NApp::MarkHistoryJobRecordCached(state, localID, target.workspaceID, portalJobID)) return false;
   const QString revision = PortalRevision(portalJobID, record.toObject().value(QLatin1String("updated_at")).toString());
-  return !revision.isEmpty() && T7NApp::MarkHistoryJobsCurrentOnPortal({{localID, revision}});
+  return !revision.isEmpty() && T7NApp::MarkHistoryJobsCurrentOnPortal(state, {{localID, revision}});
 }
 
 // The portal's answer to a job whose capture id it holds already: its record, and no new job.
@@ -397,7 +397,7 @@ std::optional<QJsonObject> postJob(PortalState& state, QVDAPIClient& client, con
     return answer;
   if (client.LastHTTPStatusCode != kHeldAlready) state.NoteJobUploaded(localID);
   // A mark that fails is made by the next search page that lists the job.
-  T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, target.owned,
+  T7NApp::MarkHistoryJobsOnPortal(state, target.workspaceID, target.owned,
                                   {{captureID, record.toObject().value(QLatin1String("job_id")).toString().trimmed()}});
   return answer;
 }
@@ -422,12 +422,12 @@ Offer uploadJob(PortalClient& portalClient, PortalState& state, QVDAPIClient& cl
   const QJsonValue verified = readBack->value(QLatin1String("record"));
   if (!state.JobRecordMatches(verified, target.workspaceID, captureID, patchCount, true, QStringLiteral("local")))
     return failWith(message, "The synchronized QC job could not be verified.");
-  if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
+  if (!T7NApp::BindHistoryJobToWorkspace(state, localID, target.workspaceID))
     return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
   // Once noted and marked, the local job stands for the portal's record wherever it is read, and
   // no copy is kept; only a job whose notes could not be written keeps one, which the next run's
   // look finds instead of posting the job again.
-  if (markUploaded(target, localID, verified)) return Offer::Uploaded;
+  if (markUploaded(state, target, localID, verified)) return Offer::Uploaded;
   if (!target.cache->SaveJobRecord(target.email, target.workspaceID, localID, verified))
     return failWith(message, "The synchronized QC job could not be saved in the local workspace cache.");
   return Offer::Uploaded;
@@ -446,9 +446,9 @@ Offer offerJob(PortalClient& portalClient, PortalState& state, QVDAPIClient& cli
   const QJsonValue cached = target.cache->LoadJobRecord(target.email, target.workspaceID, localID);
   if (state.JobRecordMatches(cached, target.workspaceID, sendable->captureID, sendable->patchCount(), true,
                              QStringLiteral("local"))) {
-    if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
+    if (!T7NApp::BindHistoryJobToWorkspace(state, localID, target.workspaceID))
       return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
-    markUploaded(target, localID, cached);
+    markUploaded(state, target, localID, cached);
     return Offer::PassedOver;
   }
   if (!job.stamp.isValid()) return passOver(portalClient, job, sendable->name, QString::fromLatin1(kNoStamp), message);
@@ -496,11 +496,11 @@ std::optional<PortalJobUpload> PortalJobUploadOf(const PatchSet& job, QString& w
   return PortalJobUpload{sendable->captureID, sendable->patchCount(), uploadBody(job, *sendable)};
 }
 
-QString LocalJobSourceIDForCapture(const QVDWorkspace* workspace, const QString& captureID) {
+QString LocalJobSourceIDForCapture(PortalState& state, const QVDWorkspace* workspace, const QString& captureID) {
   try {
     const QString wanted = captureID.trimmed().toLower();
     if (!workspace || wanted.isEmpty()) return {};
-    for (const auto& entry : T7NApp::HistoryUploadEntries(workspace->ID, workspace->IsOwnedWorkspace())) {
+    for (const auto& entry : T7NApp::HistoryUploadEntries(state, workspace->ID, workspace->IsOwnedWorkspace())) {
       if (JobCaptureID(entry.jobID) == wanted) return entry.jobID;
     }
   } catch (const std::exception&) {
@@ -535,8 +535,8 @@ bool SyncNextPortalJob(PortalClient& portalClient, QVDAPIClient& client, QString
     target.jobsPath = QStringLiteral("/v1/workspaces/") +
                       QString::fromLatin1(QUrl::toPercentEncoding(target.workspaceID)) + QStringLiteral("/qc-jobs");
     QString jobID;
-    while (jobAtCursor(target.workspaceID, target.owned, jobID)) {
-      const PatchSetPtr job = T7NApp::HistoryJobForPortal(jobID);
+    while (jobAtCursor(state, target.workspaceID, target.owned, jobID)) {
+      const PatchSetPtr job = T7NApp::HistoryJobForPortal(state, jobID);
       const Offer offer = job ? offerJob(portalClient, state, client, target, *job, message) : Offer::PassedOver;
       if (offer == Offer::Failed) return false;
       advanceCursor();

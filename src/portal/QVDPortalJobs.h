@@ -39,7 +39,7 @@ struct PortalJobUpload {
 std::optional<PortalJobUpload> PortalJobUploadOf(const PatchSet& job, QString& why);
 // The trimmed id of the first local history job of the workspace with that capture id; empty
 // when none.
-QString LocalJobSourceIDForCapture(const QVDWorkspace* workspace, const QString& captureID);
+QString LocalJobSourceIDForCapture(PortalState& state, const QVDWorkspace* workspace, const QString& captureID);
 
 // A new run of the content sync starts: the next unit lists the jobs to upload again.
 void BeginPortalJobRun();

@@ -20,6 +20,9 @@
 
 class CMColor;
 class PatchSet;
+namespace Sqlite {
+class Connection;
+}
 
 // The portal client's state as the rest of the program reads it: who is signed in, the selected
 // workspace and its rights, whether the client works online, which workspace the cached content
@@ -56,8 +59,9 @@ struct HistoryPaging {
   qint64 total = 0;
 };
 
-// Installed by the storage module when its history database opens, so that the portal can find
-// and bind local jobs without depending on it.
+// Offered by the job store this state was given to (T7NApp::JobStore) when its history opens, so
+// that the portal can find and bind local jobs without depending on it, and so that whatever is
+// handed this state reads the history kept for its account and workspace.
 struct LocalHistory {
   // Of the jobs that the storage module lists for upload to the workspace, those whose capture
   // ids are among the given ones: capture id -> local job id (the newest where several give one).
@@ -70,6 +74,8 @@ struct LocalHistory {
   std::function<QHash<QString, QString>(const QString& workspaceID, bool includeUnbound,
                                         const QSet<QString>& captureIDs)>
       PortalRevisionsForCaptures;
+  // The open history database; nullptr while none is open.
+  std::shared_ptr<Sqlite::Connection> database;
 };
 
 // The library store lies below the portal client and calls it through these; the client installs
@@ -296,6 +302,8 @@ public:
   // --- The local history, as the storage module offers it ------------------------------------
 
   void setLocalHistory(LocalHistory history);
+  // The history database offered with it; nullptr while none is open. From any thread.
+  std::shared_ptr<Sqlite::Connection> LocalHistoryDatabase();
 
   // --- Workspace libraries, as the portal client offers them ---------------------------------
 

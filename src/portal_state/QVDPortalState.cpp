@@ -231,7 +231,15 @@ void PortalState::setPortalJobManifest(std::optional<QJsonObject> manifest, bool
 }
 
 void PortalState::setLocalHistory(LocalHistory history) {
-  with([&](State& s) { s.localHistory = {std::move(history), s.localHistory.generation + 1}; });
+  // The history replaced is let go outside the lock: its close notes the file's clean end.
+  with([&](State& s) {
+    std::swap(s.localHistory.hooks, history);
+    ++s.localHistory.generation;
+  });
+}
+
+std::shared_ptr<Sqlite::Connection> PortalState::LocalHistoryDatabase() {
+  return with([](State& s) { return s.localHistory.hooks.database; });
 }
 
 void PortalState::setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls) {

@@ -79,8 +79,9 @@ ColorTool::AdvanceMode ColorTool::AutoSelect() { return sharedAdvanceMode(); }
 void ColorTool::setAutoSelect(AdvanceMode mode) { sharedAdvanceMode() = mode; }
 const ProcessState::OnReset kResetWithTheProcess([] { ColorTool::setAutoSelect(ColorTool::AdvanceMode::Manual); });
 
-ColorTool::ColorTool(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue, QWidget* parent)
-    : AwareContainer(parent), mColorBars(colorBars), mCatalogue(catalogue) {
+ColorTool::ColorTool(T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue,
+                     QWidget* parent)
+    : AwareContainer(parent), mJobs(jobs), mColorBars(colorBars), mCatalogue(catalogue) {
   T7NGUI::ensureColorsLoaded();
   _Layout();
   CreateControls();

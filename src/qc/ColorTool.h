@@ -21,6 +21,7 @@ class ColorBar;
 class ColorBarBuilder;
 namespace T7NApp {
 class ColorBarRegistry;
+class JobStore;
 }
 namespace Tintory {
 class Catalogue;
@@ -72,9 +73,10 @@ public:
   // How the patch for the next measurement is chosen; the index of its advance-mode segment.
   enum class AdvanceMode : int { Manual = 0, AutoSelect = 1, AutoAdvance = 2, Scanning = 3 };
 
-  // The saved colour bars the panel and its builder list and store into, and the cloud catalogue
-  // the builder loads; both outlive the panel.
-  ColorTool(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue, QWidget* parent = nullptr);
+  // The job store the panel saves its jobs into, the saved colour bars the panel and its builder
+  // list and store into, and the cloud catalogue the builder loads; all outlive the panel.
+  ColorTool(T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue,
+            QWidget* parent = nullptr);
   ~ColorTool() override;
 
   // --- Properties (ColorTool.cpp) --------------------------------------------------------------
@@ -239,6 +241,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  T7NApp::JobStore& mJobs;
   T7NApp::ColorBarRegistry& mColorBars;
   Tintory::Catalogue& mCatalogue;
 

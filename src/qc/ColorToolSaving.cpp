@@ -83,7 +83,7 @@ ColorTool::PatchSetPtr ColorTool::storeJob(const PatchSetPtr& bar) {
   bar->Notes = mColorMeasurementDashboard1->getComment();
   bar->Name = mColorMeasurementDashboard1->getJobName();
   QString whyNot;
-  const PatchSetPtr job = T7NApp::saveMeasuredJob(bar, &whyNot);
+  const PatchSetPtr job = mJobs.saveMeasuredJob(bar, &whyNot);
   if (!job) ProblemSavingMessage(whyNot);
   return job;
 }

@@ -89,8 +89,7 @@ void unlistLocalColorBars(ColorBarRegistry& registry) {
 
 }  // namespace
 
-ColorBarOwner ActiveColorBarOwner() {
-  QVDPortal::PortalState& portal = portalState();
+ColorBarOwner ActiveColorBarOwner(QVDPortal::PortalState& portal) {
   const auto workspace = portal.SelectedWorkspace();
   const QString workspaceID = workspace ? workspace->ID.trimmed().toLower() : QString();
   if (workspaceID.isEmpty()) return {};
@@ -173,7 +172,7 @@ int CopyReadableColorBars(const QString& damagedFile, const QString& key, Sqlite
 void LoadColorBars(ColorBarRegistry& registry) {
   const auto database = ColorBars();
   if (!database) return;
-  const ColorBarOwner owner = ActiveColorBarOwner();
+  const ColorBarOwner owner = ActiveColorBarOwner(registry.portal());
   QStringList records;
   try {
     Sqlite::Transaction transaction(*database);
@@ -200,7 +199,7 @@ void LoadColorBars(ColorBarRegistry& registry) {
 }
 
 void FollowColorBarOwner(ColorBarRegistry& registry) {
-  if (registry.listedOwner != ActiveColorBarOwner()) LoadColorBars(registry);
+  if (registry.listedOwner != ActiveColorBarOwner(registry.portal())) LoadColorBars(registry);
 }
 
 std::optional<ColorBarOwner> ListedColorBarOwner(const ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
@@ -212,7 +211,7 @@ std::optional<ColorBarOwner> ListedColorBarOwner(const ColorBarRegistry& registr
 
 bool addColorBar(ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
   try {
-    const ColorBarOwner owner = ActiveColorBarOwner();
+    const ColorBarOwner owner = ActiveColorBarOwner(registry.portal());
     const PatchSetPtr stored = storeColorBar(colorBar, false, owner);
     if (!stored) return false;
     listColorBar(registry, stored, owner);
@@ -225,7 +224,7 @@ bool addColorBar(ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
 
 PatchSetPtr AddMigratedColorBar(ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
   try {
-    const ColorBarOwner owner = ActiveColorBarOwner();
+    const ColorBarOwner owner = ActiveColorBarOwner(registry.portal());
     const PatchSetPtr stored = storeColorBar(colorBar, true, owner);
     if (stored) listColorBar(registry, stored, owner);
     return stored;

@@ -45,13 +45,6 @@ ModuleState& module() {
   return state;
 }
 
-// Apart from the module's state: a reset leaves it to the owner who handed it over. The portal
-// workers read it beside the user-interface thread.
-std::atomic<QVDPortal::PortalState*>& handedPortalState() {
-  static std::atomic<QVDPortal::PortalState*> portal{nullptr};
-  return portal;
-}
-
 // The application data folder; start-up fixes it before the storage module starts.
 QString applicationDataFolder() {
   const QString folder = T7NCM::systemFolder();
@@ -80,13 +73,23 @@ void ensureTitleColumn(Sqlite::Connection& history) {
   history.tryExec(QStringLiteral("ALTER TABLE history add column title text"));
 }
 
-// The portal reaches the local history through these, so that it need not depend on storage.
-void offerHistoryToPortal(QVDPortal::PortalState& portal, bool open) {
+// The portal reaches the local history through these, so that it need not depend on storage;
+// the engine and the store's operations read the database through the state.
+void offerHistoryToPortal(QVDPortal::PortalState& portal, std::shared_ptr<Sqlite::Connection> database) {
   QVDPortal::LocalHistory local;
-  if (open) {
-    local.JobIDsForCaptures = T7NApp::HistoryJobIDsForCaptures;
-    local.PortalRevisionsForCaptures = T7NApp::HistoryPortalRevisionsForCaptures;
-    local.BindJobToWorkspace = T7NApp::BindHistoryJobToWorkspace;
+  if (database) {
+    local.database = std::move(database);
+    local.JobIDsForCaptures = [&portal](const QString& workspaceID, bool includeUnbound,
+                                        const QSet<QString>& captureIDs) {
+      return T7NApp::HistoryJobIDsForCaptures(portal, workspaceID, includeUnbound, captureIDs);
+    };
+    local.PortalRevisionsForCaptures = [&portal](const QString& workspaceID, bool includeUnbound,
+                                                 const QSet<QString>& captureIDs) {
+      return T7NApp::HistoryPortalRevisionsForCaptures(portal, workspaceID, includeUnbound, captureIDs);
+    };
+    local.BindJobToWorkspace = [&portal](const QString& jobID, const QString& workspaceID) {
+      return T7NApp::BindHistoryJobToWorkspace(portal, jobID, workspaceID);
+    };
   }
   portal.setLocalHistory(std::move(local));
 }
@@ -95,16 +98,16 @@ void offerHistoryToPortal(QVDPortal::PortalState& portal, bool open) {
 
 namespace T7NApp {
 
-QVDPortal::PortalState& portalState() {
-  if (QVDPortal::PortalState* handed = handedPortalState().load()) return *handed;
-  ProcessState::refuseUnhanded("The job store", "the portal state (T7NApp::setPortalState)");
-}
+JobStore::JobStore(QVDPortal::PortalState& portal) : mPortal(portal) {}
 
-void setPortalState(QVDPortal::PortalState* portal) {
-  QVDPortal::PortalState* before = handedPortalState().exchange(portal);
-  // The state let go of must not go on finding this history through hooks it no longer serves.
-  if (before && before != portal) offerHistoryToPortal(*before, false);
-  if (portal) offerHistoryToPortal(*portal, history() != nullptr);
+// The state outlives the store: it must not go on finding this history through hooks that no
+// longer serve it, nor keep the file open.
+JobStore::~JobStore() { offerHistoryToPortal(mPortal, nullptr); }
+
+std::shared_ptr<Sqlite::Connection> JobStore::history() const { return T7NApp::history(mPortal); }
+
+void JobStore::setHistory(std::shared_ptr<Sqlite::Connection> database) {
+  offerHistoryToPortal(mPortal, std::move(database));
 }
 
 std::shared_ptr<Sqlite::Connection> ColorBars() { return module().colorBars; }
@@ -113,21 +116,9 @@ void setShortcut(const QString& shortcut) { module().shortcut = shortcut; }
 T7NDictionary* Preferences() { return module().preferences; }
 void setPreferences(T7NDictionary* preferences) { module().preferences = preferences; }
 
-void setHistory(std::shared_ptr<Sqlite::Connection> database) {
-  const bool open = database != nullptr;
-  holdHistory(std::move(database));
-  offerHistoryToPortal(portalState(), open);
-}
-
 void setColorBars(std::shared_ptr<Sqlite::Connection> database) { module().colorBars = std::move(database); }
 
-void reset() {
-  module() = ModuleState{};
-  holdHistory(nullptr);
-  // Every test starts with a reset, whether it handed a state over or not: only one handed over
-  // is told that the history went.
-  if (QVDPortal::PortalState* handed = handedPortalState().load()) offerHistoryToPortal(*handed, false);
-}
+void reset() { module() = ModuleState{}; }
 const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 void loadShortcut() {
@@ -273,12 +264,12 @@ void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery,
   HistoryJobKeys::fillMissing(history);
 }
 
-void init(ColorBarRegistry& colorBars) {
+void init(JobStore& jobs, ColorBarRegistry& colorBars) {
   loadShortcut();
   const QString folder = applicationDataFolder();
   setColorBars(OpenColorBarDatabase(folder));
   LoadColorBars(colorBars);
-  setHistory(OpenHistoryDatabase(folder));
+  jobs.setHistory(OpenHistoryDatabase(folder));
 }
 
 bool save() {

@@ -50,17 +50,20 @@ struct ColorBarOwner {
 };
 // The owner a bar saved now gets, from the portal's signed-in user and selected workspace (the
 // remembered one at an offline start); none bound without a workspace.
-ColorBarOwner ActiveColorBarOwner();
+ColorBarOwner ActiveColorBarOwner(QVDPortal::PortalState& portal);
 
 // The list of saved colour bars with the one told of its changes, on the user-interface thread
 // only. The program's is made and owned by the shell and handed to the windows and operations
 // that list, add or take out bars; a test makes its own, so each starts from an empty list.
+// It lists the bars of the account and workspace of the portal state it is made with.
 class ColorBarRegistry {
 public:
-  ColorBarRegistry() = default;
+  explicit ColorBarRegistry(QVDPortal::PortalState& portal) : mPortal(portal) {}
   // Handed down by reference: a copy would be a second list that the windows do not show.
   ColorBarRegistry(const ColorBarRegistry&) = delete;
   ColorBarRegistry& operator=(const ColorBarRegistry&) = delete;
+  // Whose account and workspace the bars listed, added and bound follow; it outlives the list.
+  QVDPortal::PortalState& portal() const { return mPortal; }
 
   // Every saved colour bar, in ascending order of name. The portal client also adds, removes and
   // clears entries.
@@ -72,6 +75,9 @@ public:
   // under, and the owner whose bars are listed; none before the first listing.
   QList<QPair<PatchSetPtr, ColorBarOwner>> local;
   std::optional<ColorBarOwner> listedOwner;
+
+private:
+  QVDPortal::PortalState& mPortal;
 };
 // The keyboard shortcut the user has chosen; empty means none.
 QString Shortcut();
@@ -82,32 +88,57 @@ void setShortcut(const QString& shortcut);
 T7NDictionary* Preferences();
 void setPreferences(T7NDictionary* preferences);
 
-// The portal state whose signed-in user, workspace and rights the store reads when it saves and
-// binds jobs, lists them for upload and stores colour bars, and to which it offers the open
-// history (QVDPortal::LocalHistory). The shell hands over the one it owns before the store opens
-// and takes it back (nullptr) at the end; a test hands over its own. A reset keeps it: it is its
-// owner's. Taking one back, or handing over another, withdraws the history from the one before.
-void setPortalState(QVDPortal::PortalState* portal);
-
-// Tests and tools that open a database themselves hand it over here.
-void setHistory(std::shared_ptr<Sqlite::Connection> database);
+// Tests and tools that open the colour-bar database themselves hand it over here.
 void setColorBars(std::shared_ptr<Sqlite::Connection> database);
 
-// Forgets every handle, the shortcut, the preferences and the message window (tests).
+// Forgets the colour-bar handle, the shortcut, the preferences and the message window (tests).
 void reset();
+
+// The job store: the measurement history kept open for one portal state, whose signed-in user,
+// workspace and rights its saves, bindings and upload marks read. The shell's OrvelApplication
+// makes it with the state it owns and hands it to start-up, which opens the history into it, and
+// to the QC panel, which saves into it; a test makes its own with the state it means. The store
+// offers its history to that state (QVDPortal::LocalHistory), and everything handed the state
+// (the history engine, the browser, the portal's workers) reads that history through it, so two
+// states given to two stores never read each other's. On the user-interface thread; going, it
+// withdraws the history from the state. Its history operations below take that state.
+class JobStore {
+public:
+  explicit JobStore(QVDPortal::PortalState& portal);
+  ~JobStore();
+  JobStore(const JobStore&) = delete;
+  JobStore& operator=(const JobStore&) = delete;
+
+  QVDPortal::PortalState& portal() const { return mPortal; }
+  // The open history "history.db", or nullptr when it could not be opened (or none is yet).
+  std::shared_ptr<Sqlite::Connection> history() const;
+  // Holds the history (nullptr: none) and offers it to the state; start-up, the repair of a
+  // damaged history and tests that open one themselves hand it over here.
+  void setHistory(std::shared_ptr<Sqlite::Connection> database);
+
+  // Writes the job into the history in one transaction, bound to the active portal workspace and
+  // creator, and starts a portal content sync: the stored copy (fixed, with the new identifier),
+  // or nullptr when nothing was written (no history open, a failed write), `whyNot` then telling
+  // the user why and what to do. Without a workspace or creator known the job is stored bound to
+  // none.
+  PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot = nullptr);
+
+private:
+  QVDPortal::PortalState& mPortal;
+};
 
 // --- Start-up and shared services ----------------------------------------------------------
 
 // Once, after the preferences are handed over and the application data folder is fixed: reads
 // the shortcut, opens (creating or upgrading) both databases of the application data folder,
-// tunes them and loads the colour bars. A database that cannot be opened leaves its handle empty
-// and start-up goes on. The colour bars are listed in `colorBars`. No preferences or no
+// tunes them, loads the colour bars into `colorBars` and hands the history to `jobs`. A database
+// that cannot be opened leaves its handle empty and start-up goes on. No preferences or no
 // application data folder: NilObjectException.
-void init(ColorBarRegistry& colorBars);
+void init(JobStore& jobs, ColorBarRegistry& colorBars);
 // The two databases of `folder`, each opened (created or upgraded) and tuned: nullptr when it
 // cannot be opened. Opening a keyed database costs a key derivation of a few tenths of a second,
 // so start-up runs both on worker threads at once; they touch no module state and may run on
-// any thread. Hand the results over with setColorBars (then LoadColorBars) and setHistory.
+// any thread. Hand the results over with setColorBars (then LoadColorBars) and JobStore::setHistory.
 //
 // What opening the colour bars did with a file whose pages no longer read: where it was kept
 // aside and how many of its bars the new file took over.
@@ -246,21 +277,18 @@ void tellSaved();
 
 // --- Saving measured jobs and portal workspaces --------------------------------------------
 
-// Writes the job into the history in one transaction, bound to the active portal workspace and
-// creator, and starts a portal content sync: the stored copy (fixed, with the new identifier),
-// or nullptr when nothing was written (no history open, a failed write), `whyNot` then telling the
-// user why and what to do. Without a workspace or creator known the job is stored bound to none.
-PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot = nullptr);
+// The operations below work on the history of the job store the portal state was given to.
 // Records the workspace and the active creator in a local job that is unbound or already bound
 // to them. True when the job is bound to both afterwards.
-bool BindHistoryJobToWorkspace(const QString& jobID, const QString& workspaceID);
+bool BindHistoryJobToWorkspace(QVDPortal::PortalState& portal, const QString& jobID, const QString& workspaceID);
 // Copies a name and comment changed on the portal into the local job. True when the job holds
 // them afterwards, or when no local job has the identifier.
-bool UpdateHistoryJobFromPortal(const QString& jobID, const QString& workspaceID, const QString& creatorUserID,
-                                const QString& jobName, const QString& comment);
+bool UpdateHistoryJobFromPortal(QVDPortal::PortalState& portal, const QString& jobID, const QString& workspaceID,
+                                const QString& creatorUserID, const QString& jobName, const QString& comment);
 // The jobs of the workspace (with includeUnbound also those bound to none) that the signed-in
 // account may upload, oldest first, as fixed patch sets.
-QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceID, bool includeUnbound);
+QList<PatchSetPtr> HistoryJobsForPortal(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                        bool includeUnbound);
 // A job the upload walks, as HistoryUploadEntries lists it.
 struct PortalUploadEntry {
   QString jobID;  // as stored, trimmed
@@ -270,42 +298,44 @@ struct PortalUploadEntry {
 };
 // The jobs HistoryJobsForPortal lists, in its order, read from the job keys without the jobs'
 // records: a walk over thousands of jobs the portal already holds reads none of them.
-QList<PortalUploadEntry> HistoryUploadEntries(const QString& workspaceID, bool includeUnbound);
+QList<PortalUploadEntry> HistoryUploadEntries(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                              bool includeUnbound);
 // The saved job of the identifier as a fixed patch set, as HistoryJobsForPortal gives it;
 // nullptr when there is none or its record cannot become a job.
-PatchSetPtr HistoryJobForPortal(const QString& jobID);
+PatchSetPtr HistoryJobForPortal(QVDPortal::PortalState& portal, const QString& jobID);
 // Records that the portal holds the job, bound to the workspace, under its portal job id, its
 // record verified. False when that could not be recorded; the upload then reads the job and its
 // cached record again next time.
-bool MarkHistoryJobRecordCached(const QString& jobID, const QString& workspaceID, const QString& portalJobID);
+bool MarkHistoryJobRecordCached(QVDPortal::PortalState& portal, const QString& jobID, const QString& workspaceID,
+                                const QString& portalJobID);
 // Of the jobs HistoryJobsForPortal lists, those whose capture ids are among the given ones:
 // capture id -> job id, the newest job where several give one capture id. Found by their stored
 // capture ids; no job is decoded.
-QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, bool includeUnbound,
-                                                 const QSet<QString>& captureIDs);
+QHash<QString, QString> HistoryJobIDsForCaptures(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                                 bool includeUnbound, const QSet<QString>& captureIDs);
 // The same jobs' revisions of the portal's record they were last found current with (capture id
 // -> QVDPortal::PortalRevision), for those that have one.
-QHash<QString, QString> HistoryPortalRevisionsForCaptures(const QString& workspaceID, bool includeUnbound,
-                                                          const QSet<QString>& captureIDs);
+QHash<QString, QString> HistoryPortalRevisionsForCaptures(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                                          bool includeUnbound, const QSet<QString>& captureIDs);
 // Both of the above from one reading of the history.
 struct HistoryCaptureCopies {
   QHash<QString, QString> jobIDs;     // capture id -> job id
   QHash<QString, QString> revisions;  // capture id -> PortalRevision, for those that have one
 };
-HistoryCaptureCopies HistoryCopiesOfCaptures(const QString& workspaceID, bool includeUnbound,
-                                             const QSet<QString>& captureIDs);
+HistoryCaptureCopies HistoryCopiesOfCaptures(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                             bool includeUnbound, const QSet<QString>& captureIDs);
 // Records that each local job (job id -> PortalRevision) agrees with that revision of the
 // portal's record. False when nothing could be recorded; the next search then checks them again.
-bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions);
+bool MarkHistoryJobsCurrentOnPortal(QVDPortal::PortalState& portal, const QHash<QString, QString>& revisions);
 // Records that the portal holds the local jobs of these capture ids (capture id -> the portal's
 // job id) in the workspace (with includeUnbound also those bound to none): they leave the local
 // pages, since the portal's pages list them. False when nothing could be recorded.
-bool MarkHistoryJobsOnPortal(const QString& workspaceID, bool includeUnbound,
+bool MarkHistoryJobsOnPortal(QVDPortal::PortalState& portal, const QString& workspaceID, bool includeUnbound,
                              const QHash<QString, QString>& portalJobIDs);
 // How many local jobs of the workspace, or bound to none, the history notes as held by the portal
 // (MarkHistoryJobsOnPortal), read from an index alone; -1 when the history cannot be read. Between
 // two readings it grows by the jobs this computer uploaded, whichever run uploaded them.
-qint64 HistoryJobsNotedOnPortal(const QString& workspaceID);
+qint64 HistoryJobsNotedOnPortal(QVDPortal::PortalState& portal, const QString& workspaceID);
 
 // A local job the portal holds as its upload left it: the portal's job id and the change time
 // ("updated_at") of its record.
@@ -319,6 +349,7 @@ struct UploadedHistoryJob {
 // MarkHistoryJobsCurrentOnPortal): later uploads pass them over and the search pages need nothing
 // fetched for them. For a history whose jobs reached the portal by another road than the content
 // sync. The number of jobs recorded; raises on a database failure, which records none.
-qint64 MarkHistoryJobsUploaded(const QString& workspaceID, const QList<UploadedHistoryJob>& jobs);
+qint64 MarkHistoryJobsUploaded(QVDPortal::PortalState& portal, const QString& workspaceID,
+                               const QList<UploadedHistoryJob>& jobs);
 
 }  // namespace T7NApp

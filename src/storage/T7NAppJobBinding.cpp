@@ -52,15 +52,15 @@ std::optional<StoredBinding> storedBinding(Sqlite::Connection& database, const Q
 
 }  // namespace
 
-bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspaceIDText) {
+bool BindHistoryJobToWorkspace(QVDPortal::PortalState& portal, const QString& jobIDText,
+                               const QString& workspaceIDText) {
   try {
     // Found by its identifier through the search's index: the upload binds every job it walks
     // again, and without the index each lookup reads the whole history with the jobs' records.
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     if (!database) return false;
     const QString jobID = jobIDText.trimmed();
     const QString workspaceID = workspaceIDText.trimmed();
-    QVDPortal::PortalState& portal = portalState();
     const QString creator = NormalizedUserID(portal.ActiveHistoryCreatorUserID());
     const QString email = portal.ActiveHistoryCreatorEmail().trimmed();
     if (jobID.isEmpty() || workspaceID.isEmpty() || creator.isEmpty()) return false;
@@ -88,9 +88,10 @@ bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspac
   }
 }
 
-bool UpdateHistoryJobFromPortal(const QString& jobIDText, const QString& workspaceIDText, const QString& creatorText,
-                                const QString& jobNameText, const QString& commentText) {
-  const auto database = HistorySearchSupport::searchableHistory();
+bool UpdateHistoryJobFromPortal(QVDPortal::PortalState& portal, const QString& jobIDText,
+                                const QString& workspaceIDText, const QString& creatorText, const QString& jobNameText,
+                                const QString& commentText) {
+  const auto database = HistorySearchSupport::searchableHistory(portal);
   if (!database) return false;
   const QString jobID = jobIDText.trimmed();
   const QString workspaceID = workspaceIDText.trimmed();

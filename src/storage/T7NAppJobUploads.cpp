@@ -48,8 +48,7 @@ PatchSetPtr jobForPortal(const QString& data) {
 
 // The rows' jobs (columns data and created_by_user_id) that the signed-in account may upload, in
 // row order, as fixed patch sets. A row that cannot become a job is left out.
-void appendJobsForPortal(Sqlite::Statement& rows, QList<PatchSetPtr>& jobs) {
-  QVDPortal::PortalState& portal = portalState();
+void appendJobsForPortal(QVDPortal::PortalState& portal, Sqlite::Statement& rows, QList<PatchSetPtr>& jobs) {
   while (rows.step()) {
     if (!portal.HistoryCreatorMayUpload(NormalizedUserID(rows.columnText(1)))) continue;
     if (auto job = jobForPortal(rows.columnText(0))) jobs.append(std::move(job));
@@ -67,8 +66,8 @@ QString uploadEntriesStatement(bool includeUnbound) {
       .arg(HistoryJobKeys::workspaceCondition(includeUnbound));
 }
 
-bool isHistoryWorkspace(const QString& workspaceID) {
-  return !workspaceID.isEmpty() && sameIgnoringCase(workspaceID, portalState().HistoryWorkspaceID().trimmed());
+bool isHistoryWorkspace(QVDPortal::PortalState& portal, const QString& workspaceID) {
+  return !workspaceID.isEmpty() && sameIgnoringCase(workspaceID, portal.HistoryWorkspaceID().trimmed());
 }
 
 // The jobs of the capture ids, in any workspace; none when they are too many to carry the local
@@ -92,8 +91,7 @@ QStringList jobIDsOfCaptures(Sqlite::Connection& database, const QStringList& ca
 // thread, and SQLite fails a write begun while its connection reads at once, without waiting for
 // another copy of the program to let go of the file.
 template <class JobIDs, class Write>
-void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) {
-  QVDPortal::PortalState& portal = portalState();
+void writeUploadMarks(QVDPortal::PortalState& portal, Sqlite::Connection& database, JobIDs jobIDs, Write write) {
   std::pair<qint64, qint64> before, after;
   {
     Sqlite::Transaction transaction(database);
@@ -112,31 +110,32 @@ void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) 
 
 }  // namespace
 
-QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceIDText, bool includeUnbound) {
+QList<PatchSetPtr> HistoryJobsForPortal(QVDPortal::PortalState& portal, const QString& workspaceIDText,
+                                        bool includeUnbound) {
   QList<PatchSetPtr> jobs;
   try {
     // The upload binds each listed job again by its identifier: the search's indexes serve those
     // lookups, made here, at the run's start, rather than in the middle of an upload.
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     const QString workspaceID = workspaceIDText.trimmed();
-    if (!database || !isHistoryWorkspace(workspaceID)) return jobs;
+    if (!database || !isHistoryWorkspace(portal, workspaceID)) return jobs;
     const auto lock = database->lock();
     Sqlite::Statement query = database->prepare(jobsForPortalStatement(includeUnbound));
     query.bindText(1, workspaceID);
-    appendJobsForPortal(query, jobs);
+    appendJobsForPortal(portal, query, jobs);
   } catch (const std::exception&) {
     // The jobs read so far are the answer.
   }
   return jobs;
 }
 
-QList<PortalUploadEntry> HistoryUploadEntries(const QString& workspaceIDText, bool includeUnbound) {
+QList<PortalUploadEntry> HistoryUploadEntries(QVDPortal::PortalState& portal, const QString& workspaceIDText,
+                                              bool includeUnbound) {
   QList<PortalUploadEntry> entries;
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     const QString workspaceID = NormalizedText(workspaceIDText);
-    if (!database || !isHistoryWorkspace(workspaceID)) return entries;
-    QVDPortal::PortalState& portal = portalState();
+    if (!database || !isHistoryWorkspace(portal, workspaceID)) return entries;
     const QString creator = NormalizedUserID(portal.ActiveHistoryCreatorUserID());
     const auto lock = database->lock();
     HistoryJobKeys::completeSchema(*database);
@@ -158,9 +157,9 @@ QList<PortalUploadEntry> HistoryUploadEntries(const QString& workspaceIDText, bo
   return entries;
 }
 
-PatchSetPtr HistoryJobForPortal(const QString& jobIDText) {
+PatchSetPtr HistoryJobForPortal(QVDPortal::PortalState& portal, const QString& jobIDText) {
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = HistorySearchSupport::searchableHistory(portal);
     const QString jobID = jobIDText.trimmed();
     if (!database || jobID.isEmpty()) return nullptr;
     QString data;
@@ -179,30 +178,35 @@ PatchSetPtr HistoryJobForPortal(const QString& jobIDText) {
   }
 }
 
-bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspaceIDText, const QString& portalJobIDText) {
+bool MarkHistoryJobRecordCached(QVDPortal::PortalState& portal, const QString& jobIDText,
+                                const QString& workspaceIDText, const QString& portalJobIDText) {
   try {
-    const auto database = history();
+    const auto database = history(portal);
     const QString jobID = jobIDText.trimmed();
     const QString workspaceID = NormalizedText(workspaceIDText);
     const QString portalJobID = portalJobIDText.trimmed();
     if (!database || jobID.isEmpty() || workspaceID.isEmpty() || portalJobID.isEmpty()) return false;
-    writeUploadMarks(*database, [&] { return QStringList{jobID}; }, [&] {
-      // A job already noted is not written again: every later upload run finds it noted. The
-      // column is there: the run's listing, which comes first, completed the keys.
-      prepareWithTexts(*database,
-                       QStringLiteral("update job_keys set portal_job_id = ?, portal_record_cached = 1 where job_id = ? "
-                                      "and workspace_id = ? and (portal_job_id is not ? or portal_record_cached is not 1)"),
-                       {portalJobID, jobID, workspaceID, portalJobID})
-          .step();
-    });
+    writeUploadMarks(
+        portal, *database, [&] { return QStringList{jobID}; },
+        [&] {
+          // A job already noted is not written again: every later upload run finds it noted. The
+          // column is there: the run's listing, which comes first, completed the keys.
+          prepareWithTexts(
+              *database,
+              QStringLiteral("update job_keys set portal_job_id = ?, portal_record_cached = 1 where job_id = ? "
+                             "and workspace_id = ? and (portal_job_id is not ? or portal_record_cached is not 1)"),
+              {portalJobID, jobID, workspaceID, portalJobID})
+              .step();
+        });
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
-qint64 MarkHistoryJobsUploaded(const QString& workspaceIDText, const QList<UploadedHistoryJob>& jobs) {
-  const auto database = history();
+qint64 MarkHistoryJobsUploaded(QVDPortal::PortalState& portal, const QString& workspaceIDText,
+                               const QList<UploadedHistoryJob>& jobs) {
+  const auto database = history(portal);
   if (!database) throw RuntimeException(QStringLiteral("No history is open to record the uploaded jobs in."));
   const QString workspaceID = NormalizedText(workspaceIDText);
   // Kept counts of the local pages see the file change and are worked out again.
@@ -227,13 +231,13 @@ qint64 MarkHistoryJobsUploaded(const QString& workspaceIDText, const QList<Uploa
 // Of the jobs HistoryJobsForPortal lists with these capture ids, the newest of each: capture id
 // -> what `of` takes of it.
 template <class Of>
-auto newestJobsOfCaptures(const QString& workspaceIDText, bool includeUnbound, const QSet<QString>& captureIDs, Of of) {
+auto newestJobsOfCaptures(QVDPortal::PortalState& portal, const QString& workspaceIDText, bool includeUnbound,
+                          const QSet<QString>& captureIDs, Of of) {
   QHash<QString, std::invoke_result_t<Of, const HistoryJobKeys::KeyedJob&>> jobs;
   try {
-    const auto database = history();
+    const auto database = history(portal);
     const QString workspaceID = workspaceIDText.trimmed();
-    if (!database || !isHistoryWorkspace(workspaceID)) return jobs;
-    QVDPortal::PortalState& portal = portalState();
+    if (!database || !isHistoryWorkspace(portal, workspaceID)) return jobs;
     // Oldest first, so that the newest job of a capture id is the one kept.
     for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspaceID, includeUnbound, captureIDs)) {
       if (!job.jobID.trimmed().isEmpty() && portal.HistoryCreatorMayUpload(job.creator))
@@ -245,12 +249,12 @@ auto newestJobsOfCaptures(const QString& workspaceIDText, bool includeUnbound, c
   return jobs;
 }
 
-HistoryCaptureCopies HistoryCopiesOfCaptures(const QString& workspaceID, bool includeUnbound,
-                                             const QSet<QString>& captureIDs) {
+HistoryCaptureCopies HistoryCopiesOfCaptures(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                             bool includeUnbound, const QSet<QString>& captureIDs) {
   HistoryCaptureCopies copies;
-  const auto jobs = newestJobsOfCaptures(workspaceID, includeUnbound, captureIDs, [](const HistoryJobKeys::KeyedJob& job) {
-    return std::pair(job.jobID.trimmed(), job.portalRevision);
-  });
+  const auto jobs = newestJobsOfCaptures(
+      portal, workspaceID, includeUnbound, captureIDs,
+      [](const HistoryJobKeys::KeyedJob& job) { return std::pair(job.jobID.trimmed(), job.portalRevision); });
   for (auto job = jobs.cbegin(); job != jobs.cend(); ++job) {
     copies.jobIDs.insert(job.key(), job->first);
     if (!job->second.isEmpty()) copies.revisions.insert(job.key(), job->second);
@@ -258,78 +262,84 @@ HistoryCaptureCopies HistoryCopiesOfCaptures(const QString& workspaceID, bool in
   return copies;
 }
 
-QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, bool includeUnbound,
-                                                 const QSet<QString>& captureIDs) {
-  return newestJobsOfCaptures(workspaceID, includeUnbound, captureIDs,
+QHash<QString, QString> HistoryJobIDsForCaptures(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                                 bool includeUnbound, const QSet<QString>& captureIDs) {
+  return newestJobsOfCaptures(portal, workspaceID, includeUnbound, captureIDs,
                               [](const HistoryJobKeys::KeyedJob& job) { return job.jobID.trimmed(); });
 }
 
-QHash<QString, QString> HistoryPortalRevisionsForCaptures(const QString& workspaceID, bool includeUnbound,
-                                                          const QSet<QString>& captureIDs) {
-  QHash<QString, QString> revisions = newestJobsOfCaptures(
-      workspaceID, includeUnbound, captureIDs, [](const HistoryJobKeys::KeyedJob& job) { return job.portalRevision; });
+QHash<QString, QString> HistoryPortalRevisionsForCaptures(QVDPortal::PortalState& portal, const QString& workspaceID,
+                                                          bool includeUnbound, const QSet<QString>& captureIDs) {
+  QHash<QString, QString> revisions =
+      newestJobsOfCaptures(portal, workspaceID, includeUnbound, captureIDs,
+                           [](const HistoryJobKeys::KeyedJob& job) { return job.portalRevision; });
   revisions.removeIf([](const auto& entry) { return entry.value().isEmpty(); });
   return revisions;
 }
 
-bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions) {
+bool MarkHistoryJobsCurrentOnPortal(QVDPortal::PortalState& portal, const QHash<QString, QString>& revisions) {
   try {
-    const auto database = history();
+    const auto database = history(portal);
     if (!database) return false;
     if (revisions.isEmpty()) return true;
     // Neither the local pages nor their counts read the change time: no job's counts move, and
     // the counts kept, or on their way, are carried over the write. The content sync marks each
     // job it uploads so: a count of a hundred thousand jobs was otherwise begun again after every
     // upload of a backlog, and the search page's lists stayed empty while the backlog went up.
-    writeUploadMarks(*database, [] { return QStringList(); }, [&] {
-      // Only a job the portal is known to hold under that id: the mark says which record it agrees with.
-      Sqlite::Statement mark = database->prepare(
-          QStringLiteral("update job_keys set portal_updated_at = ? where job_id = ? and portal_job_id = ? "
-                         "and portal_updated_at is not ?"));
-      for (auto entry = revisions.begin(); entry != revisions.end(); ++entry) {
-        const qsizetype split = entry.value().indexOf(QChar(0x1f));
-        if (split <= 0) continue;
-        const QString updatedAt = entry.value().mid(split + 1);
-        mark.bindText(1, updatedAt).bindText(2, entry.key().trimmed()).bindText(3, entry.value().left(split));
-        mark.bindText(4, updatedAt);
-        mark.step();
-        mark.reset();
-      }
-    });
+    writeUploadMarks(
+        portal, *database, [] { return QStringList(); },
+        [&] {
+          // Only a job the portal is known to hold under that id: the mark says which record it agrees with.
+          Sqlite::Statement mark = database->prepare(
+              QStringLiteral("update job_keys set portal_updated_at = ? where job_id = ? and portal_job_id = ? "
+                             "and portal_updated_at is not ?"));
+          for (auto entry = revisions.begin(); entry != revisions.end(); ++entry) {
+            const qsizetype split = entry.value().indexOf(QChar(0x1f));
+            if (split <= 0) continue;
+            const QString updatedAt = entry.value().mid(split + 1);
+            mark.bindText(1, updatedAt).bindText(2, entry.key().trimmed()).bindText(3, entry.value().left(split));
+            mark.bindText(4, updatedAt);
+            mark.step();
+            mark.reset();
+          }
+        });
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
-bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound,
+bool MarkHistoryJobsOnPortal(QVDPortal::PortalState& portal, const QString& workspaceIDText, bool includeUnbound,
                              const QHash<QString, QString>& portalJobIDs) {
   try {
-    const auto database = history();
+    const auto database = history(portal);
     const QString workspaceID = NormalizedText(workspaceIDText);
     if (!database || workspaceID.isEmpty()) return false;
     // An upload marks the one job it sent; a search page's marks are of jobs marked before.
-    writeUploadMarks(*database, [&] { return jobIDsOfCaptures(*database, portalJobIDs.keys()); }, [&] {
-      Sqlite::Statement mark = database->prepare(
-          QStringLiteral("update job_keys set portal_job_id = ? where capture_id = ? and portal_job_id is not ? and %1")
-              .arg(HistoryJobKeys::workspaceCondition(includeUnbound).remove(QStringLiteral("k."))));
-      for (auto entry = portalJobIDs.begin(); entry != portalJobIDs.end(); ++entry) {
-        const QString portalJobID = entry.value().trimmed();
-        if (entry.key().isEmpty() || portalJobID.isEmpty()) continue;
-        mark.bindText(1, portalJobID).bindText(2, entry.key()).bindText(3, portalJobID).bindText(4, workspaceID);
-        mark.step();
-        mark.reset();
-      }
-    });
+    writeUploadMarks(
+        portal, *database, [&] { return jobIDsOfCaptures(*database, portalJobIDs.keys()); },
+        [&] {
+          Sqlite::Statement mark = database->prepare(
+              QStringLiteral(
+                  "update job_keys set portal_job_id = ? where capture_id = ? and portal_job_id is not ? and %1")
+                  .arg(HistoryJobKeys::workspaceCondition(includeUnbound).remove(QStringLiteral("k."))));
+          for (auto entry = portalJobIDs.begin(); entry != portalJobIDs.end(); ++entry) {
+            const QString portalJobID = entry.value().trimmed();
+            if (entry.key().isEmpty() || portalJobID.isEmpty()) continue;
+            mark.bindText(1, portalJobID).bindText(2, entry.key()).bindText(3, portalJobID).bindText(4, workspaceID);
+            mark.step();
+            mark.reset();
+          }
+        });
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
-qint64 HistoryJobsNotedOnPortal(const QString& workspaceIDText) {
+qint64 HistoryJobsNotedOnPortal(QVDPortal::PortalState& portal, const QString& workspaceIDText) {
   try {
-    const auto database = history();
+    const auto database = history(portal);
     const QString workspaceID = NormalizedText(workspaceIDText);
     if (!database || workspaceID.isEmpty()) return -1;
     // Counted a slice of rows at a time, the history given free between them: counted at once,

@@ -207,8 +207,7 @@ private:
 struct NewJobBinding {
   QString workspaceID, creator, email;
 };
-NewJobBinding newJobBinding() {
-  QVDPortal::PortalState& portal = portalState();
+NewJobBinding newJobBinding(QVDPortal::PortalState& portal) {
   const QString workspaceID =
       portal.UsingOfflineCache() ? portal.HistoryWorkspaceID() : portal.ActiveWorkspaceIDForHistory();
   const QString creator = portal.AuthenticatedUserID();
@@ -229,13 +228,13 @@ bool isStored(Sqlite::Connection& database, const QString& id) {
 // Writes the job's rows in one transaction and answers the stored copy. A measurement is never
 // lost for want of the portal: with no workspace or creator known the job is stored bound to
 // none, as a job of the earlier version is, and the upload takes it up for a workspace it owns.
-PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& job, const QString& id,
-                              const QByteArray& data, StoredCopy& copy, SaveMarks& marks) {
+PatchSetPtr insertMeasuredJob(QVDPortal::PortalState& portal, Sqlite::Connection& database, const PatchSetPtr& job,
+                              const QString& id, const QByteArray& data, StoredCopy& copy, SaveMarks& marks) {
   Sqlite::Transaction transaction(database);
   JobHistory::KeptLocalCounts counts(database, {id});
   const bool newJob = !isStored(database, id);
   const auto markBefore = database.changeMark();
-  const auto [workspaceID, creator, email] = newJobBinding();
+  const auto [workspaceID, creator, email] = newJobBinding(portal);
 
   prepareWithTexts(database,
                    QStringLiteral("insert into history (id, title, stamp, comment, workspace_id, created_by_user_id, "
@@ -300,7 +299,7 @@ QString whySaveFailed(const Sqlite::SqliteException& error) {
 
 }  // namespace
 
-PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
+PatchSetPtr JobStore::saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
   const auto refused = [whyNot](const QString& why) {
     if (whyNot) *whyNot = why;
     return PatchSetPtr();
@@ -326,9 +325,9 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
     const PatchSet::RecordText text = writeRecordText(*job, id);
     StoredCopy copy(text);
     SaveMarks marks;
-    const PatchSetPtr stored = insertMeasuredJob(*database, job, id, text.text, copy, marks);
+    const PatchSetPtr stored = insertMeasuredJob(mPortal, *database, job, id, text.text, copy, marks);
     if (!stored) return nullptr;
-    if (marks) TellNewJobSaved(portalState(), id, marks->first, marks->second);
+    if (marks) TellNewJobSaved(mPortal, id, marks->first, marks->second);
 
     // Only once the history is let go of: the sync that hears of the save reads the history, and
     // its worker needs it at once.

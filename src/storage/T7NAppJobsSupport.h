@@ -5,17 +5,9 @@
 
 #include "database/Sqlite.h"
 
-namespace QVDPortal {
-class PortalState;
-}
-
-// What the store's own files share: the portal state they read, and what the writes of measured
-// jobs share (saving them, binding them to the portal workspace and noting their uploads).
+// What the writes of measured jobs share: saving them, binding them to the portal workspace and
+// noting their uploads.
 namespace T7NApp {
-
-// The portal state handed over with setPortalState: whose sign-in, workspace and rights the
-// saves, bindings, uploads and colour-bar owners follow.
-QVDPortal::PortalState& portalState();
 
 inline bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 

@@ -36,7 +36,7 @@ struct Prepared {
 // The job's upload, as the sync would send it and the stand-in's route would keep it.
 Prepared prepare(QVDPortal::PortalState& portal, const QString& jobID, const Account& account) {
   Prepared prepared{jobID, std::nullopt, {}};
-  const auto job = T7NApp::HistoryJobForPortal(jobID);
+  const auto job = T7NApp::HistoryJobForPortal(portal, jobID);
   if (!job) {
     prepared.why = QStringLiteral("Its saved record cannot be read as a job.");
     return prepared;
@@ -73,9 +73,9 @@ Account accountOf(QVDPortal::PortalState& portal, PortalStandInStore& store) {
 }
 
 // The jobs the sync would walk that the history does not note as uploaded.
-QStringList jobsToSend(const QString& workspaceID, bool owned, Outcome& outcome) {
+QStringList jobsToSend(QVDPortal::PortalState& portal, const QString& workspaceID, bool owned, Outcome& outcome) {
   QStringList jobIDs;
-  const auto entries = T7NApp::HistoryUploadEntries(workspaceID, owned);
+  const auto entries = T7NApp::HistoryUploadEntries(portal, workspaceID, owned);
   for (const auto& entry : entries) {
     if (entry.uploaded) {
       ++outcome.alreadyNoted;
@@ -89,7 +89,8 @@ QStringList jobsToSend(const QString& workspaceID, bool owned, Outcome& outcome)
 // Stores the batch's ready jobs in one transaction, then binds and notes them in the history as
 // the sync does once an upload is verified: the portal first, so that a failure between the two
 // leaves jobs the portal holds, which the next seeding (or upload) finds held by their capture ids.
-void storeBatch(PortalStandInStore& store, const Account& account, const QList<Prepared>& batch, Outcome& outcome) {
+void storeBatch(QVDPortal::PortalState& portal, PortalStandInStore& store, const Account& account,
+                const QList<Prepared>& batch, Outcome& outcome) {
   QList<PortalStandInStore::PackedQcJob> ready;
   QStringList jobIDs;
   for (const Prepared& job : batch) {
@@ -104,7 +105,7 @@ void storeBatch(PortalStandInStore& store, const Account& account, const QList<P
   QList<T7NApp::UploadedHistoryJob> notes;
   for (qsizetype i = 0; i < held.size(); ++i) {
     const auto& [record, created] = held.at(i);
-    if (!T7NApp::BindHistoryJobToWorkspace(jobIDs.at(i), account.workspaceID)) {
+    if (!T7NApp::BindHistoryJobToWorkspace(portal, jobIDs.at(i), account.workspaceID)) {
       outcome.leftOut << QStringLiteral("%1: stored on the portal, but it could not be bound to the workspace in the "
                                         "history; the content sync binds it.")
                              .arg(jobIDs.at(i));
@@ -114,7 +115,7 @@ void storeBatch(PortalStandInStore& store, const Account& account, const QList<P
                   record.value(QLatin1String("updated_at")).toString()});
     ++(created ? outcome.stored : outcome.held);
   }
-  T7NApp::MarkHistoryJobsUploaded(account.workspaceID, notes);
+  T7NApp::MarkHistoryJobsUploaded(portal, account.workspaceID, notes);
 }
 
 }  // namespace
@@ -123,11 +124,11 @@ Outcome seedHistory(QVDPortal::PortalState& portal, PortalStandInStore& store, c
   const Account account = accountOf(portal, store);
   Outcome outcome;
   const bool owned = portal.SelectedWorkspace()->IsOwnedWorkspace();
-  const QStringList jobIDs = jobsToSend(account.workspaceID, owned, outcome);
+  const QStringList jobIDs = jobsToSend(portal, account.workspaceID, owned, outcome);
   for (qsizetype first = 0; first < jobIDs.size(); first += kBatch) {
     const QList<Prepared> batch = QtConcurrent::blockingMapped<QList<Prepared>>(
         jobIDs.mid(first, kBatch), [&portal, &account](const QString& jobID) { return prepare(portal, jobID, account); });
-    storeBatch(store, account, batch, outcome);
+    storeBatch(portal, store, account, batch, outcome);
     if (progress) progress(first + batch.size(), jobIDs.size());
   }
   return outcome;

@@ -108,9 +108,9 @@ protected:
            {"Proof Cyan", "Proof Magenta"});
     addJob(otherWorkspace, otherAccount, kOtherShopJob, "Only for the other shop", "Other press",
            {"Other Red", "Other Blue"});
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    shell.jobs.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(shell.jobs.history());
     openColorBars();
     SpotColorLibrary::reset();
     SpotColorLibrary::Init();

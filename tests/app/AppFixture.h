@@ -80,7 +80,7 @@ protected:
 
   App& app() {
     if (!mApp) {
-      mApp = EarlyStartup(portalClient(), shell.colorBars, shell.portalColorBars, shell.work);
+      mApp = EarlyStartup(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
       mApp->MakeMainWindow = [] { return nullptr; };  // a main window that stays open
       QObject::connect(mApp.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
       QObject::connect(mApp.get(), &App::started, [this] { ++startedCount; });
@@ -131,7 +131,7 @@ protected:
   QStringList messages;
   QList<int> exitCodes;
   int startedCount = 0;
-  ShellObjects shell;
+  ShellObjects shell{portalState};
 
 private:
   std::unique_ptr<App> mApp;

@@ -44,9 +44,9 @@ class ColorBarBuilderRoadTest : public MainGUITest, protected SimulatedInstrumen
 protected:
   void SetUp() override {
     MainGUITest::SetUp();
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    shell.jobs.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(shell.jobs.history());
     signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
     T7NServerSocket::setSettings({});
@@ -190,7 +190,7 @@ TEST_F(ColorBarBuilderRoadTest, EverySourceJoinsTheBarInOrderWhichIsThenMeasured
         << row << " " << asked().join('\n').toStdString();
   }
   QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 1);
 }
 
 TEST_F(ColorBarBuilderRoadTest, AStoredBarReplacesTheBarAfterTheQuestionAndSCCALocksTheBar) {

@@ -27,7 +27,7 @@ protected:
     auto own = barOf("Own press bar", 3);
     own->ID = "local-own";
     shell.colorBars.colorBars.append(own);
-    shell.colorBars.local.append({own, T7NApp::ActiveColorBarOwner()});  // saved here
+    shell.colorBars.local.append({own, T7NApp::ActiveColorBarOwner(portalState)});  // saved here
     make();
     qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);
     builder = qc->ColorBarBuilder1();

@@ -39,9 +39,9 @@ protected:
 
   void SetUp() override {
     WithStandInPortal::SetUp();
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    shell.jobs.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(shell.jobs.history());
     // Within the search page's first date option, the last 30 days; the stand-in's own demo jobs
     // are older.
     const QDateTime first = QDateTime::currentDateTimeUtc().addDays(-20);
@@ -54,7 +54,7 @@ protected:
                         .creatorName = "Demo"});
     }
     signIn();
-    for (int i = 0; i < kLocalJobs; ++i) ASSERT_TRUE(T7NApp::saveMeasuredJob(localJob(i)));
+    for (int i = 0; i < kLocalJobs; ++i) ASSERT_TRUE(shell.jobs.saveMeasuredJob(localJob(i)));
     ReportPrinting::PrintToFile = path("printed.pdf");
     make();
     qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);

@@ -108,11 +108,12 @@ public:
     });
     // The shell's portal state, made before anything reads it, as the program's own start makes it.
     QVDPortal::PortalState portal;
+    ShellObjects shell{portal};
+    // After the store its workers read, so that they stop first.
     QVDPortal::PortalClient client(portal);
     handStoresThePortalState(&portal);
     rememberSignIn(portal);
-    ShellObjects shell;
-    std::unique_ptr<App> app = EarlyStartup(client, shell.colorBars, shell.portalColorBars, shell.work);
+    std::unique_ptr<App> app = EarlyStartup(client, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;

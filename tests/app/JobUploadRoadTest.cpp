@@ -27,9 +27,9 @@ protected:
     WithStandInPortal::SetUp();
     // Saving also writes the job's export into the hot folder on the desktop.
     ASSERT_TRUE(QDir().mkpath(QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output"))));
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    shell.jobs.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(shell.jobs.history());
     resetInstruments();
     signInAndOpen();
     ASSERT_TRUE(syncSettles());

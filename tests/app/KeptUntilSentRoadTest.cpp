@@ -143,10 +143,10 @@ protected:
   }
 
   // The jobs of that name the history holds for the portal's upload, and those the portal holds.
-  static qsizetype jobsKept(const QString& workspaceID, const QString& name) {
+  qsizetype jobsKept(const QString& workspaceID, const QString& name) {
     qsizetype kept = 0;
-    for (const auto& entry : T7NApp::HistoryUploadEntries(workspaceID, true)) {
-      const auto job = T7NApp::HistoryJobForPortal(entry.jobID);
+    for (const auto& entry : T7NApp::HistoryUploadEntries(portalState, workspaceID, true)) {
+      const auto job = T7NApp::HistoryJobForPortal(portalState, entry.jobID);
       kept += job && job->Name == name;
     }
     return kept;
@@ -300,9 +300,9 @@ TEST_P(KeptUntilSentRoadTest, AColourBarIsListedAtOnceAfterARestartAndReachesThe
 
 TEST_P(KeptUntilSentRoadTest, AJobIsKeptAfterARestartAndReachesThePortalOnce) {
   const QString name = QStringLiteral("Night press job");
-  keptUntilThePortalTakesIt({name, PortalStandIn::kQcJobsPost, [&] { ASSERT_TRUE(MeasuredJob::saved(name)); },
-                             [&] { return jobsKept(mDemo.workspaceID, name) == 1; },
-                             [&] { return jobsOnThePortal(name); }});
+  keptUntilThePortalTakesIt(
+      {name, PortalStandIn::kQcJobsPost, [&] { ASSERT_TRUE(MeasuredJob::saved(shell.jobs, name)); },
+       [&] { return jobsKept(mDemo.workspaceID, name) == 1; }, [&] { return jobsOnThePortal(name); }});
 }
 
 // The library page's colour typed as Lab values into the workspace's colour library, while the

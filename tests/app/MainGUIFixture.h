@@ -57,7 +57,7 @@ protected:
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
     T7NCM::setSystemFolder(path("data"));
-    application = EarlyStartup(portalClient(), shell.colorBars, shell.portalColorBars, shell.work);
+    application = EarlyStartup(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     QObject::connect(application.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
     // The simulated library of the maker's instruments answers the driver's questions.
     ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
@@ -84,7 +84,7 @@ protected:
 
   // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
   Shell::MainGUI& make(bool open = true) {
-    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);
     if (open) {
       window->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -115,7 +115,7 @@ protected:
 
   QString path(const QString& relative) const { return mHome.path(relative); }
 
-  ShellObjects shell;
+  ShellObjects shell{portalState};
   std::unique_ptr<App> application;  // the application object as early start-up makes it
   QList<int> exitCodes;
   std::unique_ptr<T7NDictionary> preferences;

@@ -15,7 +15,7 @@ protected:
 
   void startWithTheMainWindow() {
     app().MakeMainWindow = [this] {
-      window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.colorBars, shell.catalogue);
+      window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);
       window->show();
       return window.get();
     };

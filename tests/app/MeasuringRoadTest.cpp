@@ -100,8 +100,8 @@ protected:
   void SetUp() override {
     MainGUITest::SetUp();
     ASSERT_TRUE(QDir().mkpath(hotFolder()));
-    T7NApp::setHistory(openHistory());
-    ASSERT_TRUE(T7NApp::history());
+    shell.jobs.setHistory(openHistory());
+    ASSERT_TRUE(shell.jobs.history());
     signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
     MeasurementButton::wasPressed = nullptr;
     ReportPrinting::PrintToFile = path("printed.pdf");
@@ -251,10 +251,10 @@ TEST_F(MeasuringRoadTest, ASheetMeasuredPatchByPatchIsJudgedSavedOnceAndLeftRead
   QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
 
   // One job in the history, as the next run reads it from the file.
-  T7NApp::setHistory(openHistory());
-  const QStringList ids = T7NApp::JobHistory::ListAll();
+  shell.jobs.setHistory(openHistory());
+  const QStringList ids = T7NApp::JobHistory::ListAll(portalState);
   ASSERT_EQ(ids.size(), 1);
-  const auto record = T7NApp::JobHistory::GetHistoryRowByID(ids[0], true, {});
+  const auto record = T7NApp::JobHistory::GetHistoryRowByID(portalState, ids[0], true, {});
   ASSERT_TRUE(record);
   EXPECT_EQ(record->JobName, "sheet 12");
   EXPECT_EQ(record->jobcoment, "first pull");
@@ -289,7 +289,7 @@ TEST_F(MeasuringRoadTest, ASheetMeasuredPatchByPatchIsJudgedSavedOnceAndLeftRead
   questions.clear();
   QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
   EXPECT_TRUE(questions.isEmpty());
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 2);
 }
 
 // The same road with a collector set: each reading's "measurement" event reaches it.
@@ -540,7 +540,8 @@ TEST_F(MeasuringRoadTest, AnAutomaticPrintFollowsTheSaveAndAResumedJobIsMeasured
   EXPECT_EQ(measured(patches), "");
 
   // Resumed from the history, as the history browser hands it over.
-  const auto record = T7NApp::JobHistory::GetHistoryRowByID(T7NApp::JobHistory::ListAll().value(0), true, {});
+  const auto record =
+      T7NApp::JobHistory::GetHistoryRowByID(portalState, T7NApp::JobHistory::ListAll(portalState).value(0), true, {});
   ASSERT_TRUE(record && record->job());
   window->ToolTab->setCurrentIndex(Shell::MainGUI::HistoryPage);
   ::MainGUI::ContinueMeasurement({record->job()});
@@ -556,7 +557,7 @@ TEST_F(MeasuringRoadTest, AnAutomaticPrintFollowsTheSaveAndAResumedJobIsMeasured
   QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
   EXPECT_EQ(asked("QPageSetupDialog").size(), 1);  // kept for the run
   EXPECT_TRUE(contentOf(path("printed.pdf")).startsWith("%PDF"));
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 2);
   ASSERT_EQ(qc->recent.size(), 2);
   ASSERT_TRUE(qc->GraphButton()->isEnabled());
   QTest::mouseClick(qc->GraphButton(), Qt::LeftButton);
@@ -578,7 +579,7 @@ TEST_F(MeasuringRoadTest, ASheetPrintedFromTheFileMenuReadsBackAsItsReport) {
   window->Event_MenuBarSelected();
   MenuItems::find("FilePrint")->trigger();
 
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1) << "printing stores the job first";
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 1) << "printing stores the job first";
   const auto printed = Poppler::Document::load(path("printed.pdf"));
   ASSERT_TRUE(printed);
   ASSERT_EQ(printed->numPages(), 2) << "the summary and one data page of seven rows";
@@ -884,7 +885,7 @@ TEST_F(UnsavedSheetTest, HalfASheetOutlivesEveryWayOutButADiscard) {
       EXPECT_EQ(connectedWhenAsked, QList<bool>{true});
     }
     EXPECT_EQ(keptSamples(), row.kept ? kHalf : -1);
-    EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 0);
+    EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 0);
 
     startAgain();
     if (row.kept) {
@@ -945,7 +946,7 @@ TEST_F(UnsavedSheetTest, TheSessionEndingWhileTheQuitQuestionIsOpenKeepsTheSheet
     EXPECT_EQ(shown.filter(Translations::kDiscardCannotBeUndone()).size(), 1) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.filter(Translations::kCannotBeUndone()).isEmpty());
     EXPECT_EQ(keptSamples(), row.measured);
-    EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 0);
+    EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 0);
     answers.clear();
 
     startAgain();
@@ -1033,7 +1034,7 @@ TEST_F(UnsavedSheetTest, ASheetSavedWithTheSaveButtonOrAtTheQuitLeavesNothingToR
   measureSheet(kProcessPatches);
   QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
   EXPECT_TRUE(eventually([] { return !QFile::exists(keptFile()); }));
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 1);
 
   // The next sheet, whole, at the quit: Save is offered first and stores it.
   measureSheet(kProcessPatches);
@@ -1044,7 +1045,7 @@ TEST_F(UnsavedSheetTest, ASheetSavedWithTheSaveButtonOrAtTheQuitLeavesNothingToR
                                                         "\n\n" + Translations::kDiscardCannotBeUndone()});
   EXPECT_EQ(questions.value(0).choices,
             (QStringList{Translations::kSave(), Translations::kDiscard(), Translations::kKeep()}));
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 2);
   EXPECT_FALSE(QFile::exists(keptFile()));
 
   startAgain();
@@ -1254,7 +1255,7 @@ protected:
         showSheetBar(1, false);
       }
       const auto sheet = qc->TheColorBar()->patches;
-      const qsizetype saved = T7NApp::JobHistory::ListAll().size();
+      const qsizetype saved = T7NApp::JobHistory::ListAll(portalState).size();
       questions.clear();
       answers["T7NMessageBoxThreeWay"] = [&](const ModalQuestions::Question&) {
         return answerFor(row.choice, row.measured == kProcessPatches);
@@ -1283,7 +1284,7 @@ protected:
         EXPECT_EQ(measured(sheet->getAllPatches()), firstTitles(sheet->getAllPatches(), row.measured));
         EXPECT_EQ(dashboard().getComment(), "first pull");
       }
-      EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), saved + (row.choice == Choice::Save ? 1 : 0));
+      EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), saved + (row.choice == Choice::Save ? 1 : 0));
       const bool stays = row.measured > 0 && (row.choice == Choice::Keep || cancelled);
       EXPECT_TRUE(eventually([&] { return filesHolding(samples) == (stays ? 1 : 0); })) << filesHolding(samples);
       if (row.measured > 0 && row.choice == Choice::Keep) {
@@ -1576,8 +1577,8 @@ TEST_F(MeasuringRoadTest, TheStatusTileOpensTheSheetsG7VerdictWhoseReportIsSaved
   EXPECT_TRUE(summary.contains("FAIL", Qt::CaseInsensitive));
 
   // The job is in the history once, and the bar waits for the next sheet.
-  T7NApp::setHistory(openHistory());
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
+  shell.jobs.setHistory(openHistory());
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 1);
   EXPECT_EQ(measured(patches), "");
   EXPECT_FALSE(g7.ReportButton()->isEnabled());
 }
@@ -1615,8 +1616,8 @@ TEST_F(MeasuringRoadTest, AG7ReportThatCannotBeWrittenLeavesTheSheetOnShowForAno
   G7Results::setReportOpener({});
   EXPECT_TRUE(asked("T7NMessageBoxConfirm").isEmpty());
   EXPECT_EQ(opened, QStringList{file});
-  T7NApp::setHistory(openHistory());
-  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
+  shell.jobs.setHistory(openHistory());
+  EXPECT_EQ(T7NApp::JobHistory::ListAll(portalState).size(), 1);
   EXPECT_EQ(measured(patches), "");
 }
 

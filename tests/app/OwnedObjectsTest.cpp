@@ -47,9 +47,11 @@ struct OwnedCase {
 
 class OwnedObjects : public ::testing::Test {
 protected:
-  // The list the portal's bars stand in lives as long as the test; the objects under test are
-  // made and dropped in one place each, so that a new one takes the old one's address.
-  T7NApp::ColorBarRegistry mList;
+  // The list the portal's bars stand in lives as long as the test, with the state whose bars it
+  // lists; the objects under test are made and dropped in one place each, so that a new one
+  // takes the old one's address.
+  QVDPortal::PortalState mListState;
+  T7NApp::ColorBarRegistry mList{mListState};
   std::optional<T7NApp::ColorBarRegistry> mColorBars;
   std::optional<QVDPortal::RegisteredColorBars> mPortalColorBars;
   std::optional<Tintory::Catalogue> mCatalogue;
@@ -57,7 +59,7 @@ protected:
 
   QList<OwnedCase> cases() {
     return {
-        {"the saved colour bars", [this] { mColorBars.emplace(); },
+        {"the saved colour bars", [this] { mColorBars.emplace(mListState); },
          [this] {
            const auto saved = bar("Press A");
            mColorBars->colorBars.append(saved);
@@ -71,7 +73,8 @@ protected:
                               FIELD(mColorBars->local.isEmpty()),
                               FIELD(!mColorBars->listedOwner),
                               FIELD(!mColorBars->listener),
-                              FIELD(T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A")};
+                              FIELD(T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A"),
+                              PLACE(&mColorBars->portal() == &mListState)};
          }},
         {"the portal's colour bars", [this] { mPortalColorBars.emplace(mList); },
          [this] {
@@ -139,14 +142,6 @@ TEST_F(OwnedObjects, EachIsMadeChangedDroppedAndMadeAgainAsNew) {
     expectFresh(owned, "the one made after it");
     owned.drop();
   }
-}
-
-// The store the shell hands the portal state to reads only the one handed over: used before it was
-// handed one, it stops the program naming what it was not handed rather than reading a state
-// nobody owns. (The portal client cannot be made without its state.)
-TEST(OwnedObjectsDeathTest, TheStoreRefusesToWorkWithoutTheStateItIsHanded) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(T7NApp::setHistory(nullptr), "The job store was used without being handed the portal state");
 }
 
 }  // namespace

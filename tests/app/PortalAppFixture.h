@@ -72,7 +72,7 @@ protected:
     WinPortalLogin::Window::install(portalClient());
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) { return answer(question); });
     app().MakeMainWindow = [this] {
-      window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.colorBars, shell.catalogue);
+      window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);
       window->show();
       return window.get();
     };

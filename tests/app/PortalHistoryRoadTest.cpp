@@ -26,9 +26,9 @@ class PortalHistoryRoadTest : public WithStandInPortal<MainGUITest> {
 protected:
   void SetUp() override {
     WithStandInPortal::SetUp();
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    shell.jobs.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(shell.jobs.history());
     // Measured on the other computer yesterday (the stand-in's own demo jobs are older than the
     // search page's first date option, the last 30 days).
     portal->addQcJob(demo.workspaceID, demo.accountID,
@@ -40,7 +40,7 @@ protected:
                       .patches = {"Cyan", "Magenta", "Yellow", "Black"},
                       .creatorName = "Demo"});
     signIn();
-    for (int i = 0; i < kLocalJobs; ++i) ASSERT_TRUE(T7NApp::saveMeasuredJob(localJob(i)));
+    for (int i = 0; i < kLocalJobs; ++i) ASSERT_TRUE(shell.jobs.saveMeasuredJob(localJob(i)));
     make();
     history = static_cast<HistoryControl*>(window->tools[Shell::MainGUI::HistoryPage]);
     // The background sync takes this computer's jobs up; a search made meanwhile would find one

@@ -86,14 +86,15 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   settings.runPassword = PortalStandIn::kDemoPassword;
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
-  // The shell's portal state and client, made before anything reads them and let go after the
-  // start.
+  // The shell's portal state, what it makes with it and its client, made before anything reads
+  // them and let go after the start.
   QVDPortal::PortalState portal;
+  ShellObjects shell{portal};
+  // After the store its workers read, so that they stop first.
   QVDPortal::PortalClient portalClient(portal);
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
-  ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.colorBars, shell.portalColorBars, shell.work);
+  const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install(portalClient);
   TitleReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
@@ -110,7 +111,8 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   onParentCommand([&](const QString& command) {
     if (command.startsWith(QLatin1String("save "))) {
       const QString name = command.mid(5);
-      childSays((MeasuredJob::saved(name) ? QStringLiteral("saved: ") : QStringLiteral("not saved: ")) + name);
+      childSays((MeasuredJob::saved(shell.jobs, name) ? QStringLiteral("saved: ") : QStringLiteral("not saved: ")) +
+                name);
     } else if (command == QLatin1String("cmc")) {
       T7NCM::defaultTolerance()->DeltaEType = T7NCM::DeltaETypes::CMC;
       T7NApp::save();

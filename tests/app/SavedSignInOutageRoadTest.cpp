@@ -67,14 +67,15 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   }
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);  // the saved sign-in in the program's own file
-  // The shell's portal state and client, made before anything reads them and let go after the
-  // start.
+  // The shell's portal state, what it makes with it and its client, made before anything reads
+  // them and let go after the start.
   QVDPortal::PortalState portal;
+  ShellObjects shell{portal};
+  // After the store its workers read, so that they stop first.
   QVDPortal::PortalClient portalClient(portal);
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
-  ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.colorBars, shell.portalColorBars, shell.work);
+  const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install(portalClient);
   SyncStatusReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };

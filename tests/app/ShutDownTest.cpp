@@ -111,10 +111,21 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
   EXPECT_EQ(AppCore::current(), nullptr);
   App& application = app();
   EXPECT_EQ(AppCore::current(), &application);
-  EXPECT_THROW(App(portalClient(), shell.colorBars, shell.portalColorBars, shell.work), UnsupportedOperationException);
+  EXPECT_THROW(App(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work),
+               UnsupportedOperationException);
   EXPECT_EQ(AppCore::current(), &application);  // a refused second object leaves the first in place
   AppCore::current()->SavedPrinterSetup() = QPageLayout();
   EXPECT_TRUE(application.SavedPrinterSetup().has_value());
+}
+
+// The history start-up opens into the store is read through the client's state: a store made
+// with another state would have the browser and the uploads read a history the saves never reach.
+TEST_F(AppTest, AJobStoreOfAnotherStateIsRefused) {
+  QVDPortal::PortalState otherState;
+  T7NApp::JobStore otherJobs(otherState);
+  EXPECT_THROW(App(portalClient(), otherJobs, shell.colorBars, shell.portalColorBars, shell.work),
+               UnsupportedOperationException);
+  EXPECT_EQ(AppCore::current(), nullptr);
 }
 
 // Work that pays to split runs on the shell's pool from the application object's making to its
@@ -122,7 +133,7 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
 TEST_F(AppTest, WorkIsSplitOnTheShellsPoolWhileTheApplicationObjectLives) {
   SideBySide::hand(nullptr);  // the one the tests' main hands every test
   {
-    const App application(portalClient(), shell.colorBars, shell.portalColorBars, shell.work);
+    const App application(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     WorkPool* const handed = SideBySide::hand(nullptr);
     SideBySide::hand(handed);
     EXPECT_EQ(handed, &shell.work);

@@ -33,7 +33,7 @@ TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
   rememberSignIn();
   int windows = 0;
   app().MakeMainWindow = [&] {
-    EXPECT_NE(T7NApp::history(), nullptr) << "the databases are handed over before the main window";
+    EXPECT_NE(shell.jobs.history(), nullptr) << "the databases are handed over before the main window";
     ++windows;
     return nullptr;
   };
@@ -213,7 +213,7 @@ TEST_F(AppTest, DamagedDatabaseIsNamedOnceAndTheRestStarts) {
   EXPECT_EQ(startedCount, 1);
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("\"history.db\""));
-  EXPECT_EQ(T7NApp::history(), nullptr);
+  EXPECT_EQ(shell.jobs.history(), nullptr);
   EXPECT_NE(T7NApp::ColorBars(), nullptr);
 }
 
@@ -247,9 +247,9 @@ TEST_F(AppTest, AHistoryAnotherCopyIsPreparingKeepsTheStartWaitingWithTheWindowU
   EXPECT_TRUE(windowWhileWaiting);
   EXPECT_EQ(startedCount, 1);
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-  ASSERT_NE(T7NApp::history(), nullptr);
+  ASSERT_NE(shell.jobs.history(), nullptr);
   EXPECT_EQ(preparationWindow(), nullptr) << "the window goes with the wait";
-  Sqlite::Statement versions = T7NApp::history()->prepare("select group_concat(vers) from version");
+  Sqlite::Statement versions = shell.jobs.history()->prepare("select group_concat(vers) from version");
   ASSERT_TRUE(versions.step());
   EXPECT_EQ(versions.columnText(0), "5,6") << "the step was not taken twice";
 }
@@ -393,6 +393,8 @@ TEST_F(AppTest, TheRunsStandInSiteGivesTheHelpAndDownloadPagesUnlessThePreferenc
 // turn is seen all the same.
 class RepairWindowWatch : public QObject {
 public:
+  explicit RepairWindowWatch(T7NApp::JobStore& jobs) : mJobs(jobs) {}
+
   bool shown = false;
   bool blocking = true;
   bool overTheMainWindow = true;
@@ -417,9 +419,12 @@ protected:
                         (window->windowHandle() && window->windowHandle()->transientParent());
     for (const QLabel* label : window->findChildren<QLabel*>()) text += label->text();
     if (HistoryControl* history = historyPage()) historyNotice = history->shownNotice();
-    saved = MeasuredJob::saved("Saved during the repair");
+    saved = MeasuredJob::saved(mJobs, "Saved during the repair");
     return false;
   }
+
+private:
+  T7NApp::JobStore& mJobs;  // the one the measurement is saved into
 };
 
 // A history a killed run left open is checked behind the main window: the start does not wait
@@ -456,19 +461,19 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoO
   leaveDamagedHistoryOpen(dataFolder());
   std::unique_ptr<Shell::MainGUI> window;
   app().MakeMainWindow = [&] {
-    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.colorBars, shell.catalogue);
+    window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);
     window->show();
     return window.get();
   };
 
-  RepairWindowWatch watch;
+  RepairWindowWatch watch(shell.jobs);
   qApp->installEventFilter(&watch);
   qsizetype toldBeforeTheWindow = -1;
   QObject::connect(&app(), &App::started, [&] { toldBeforeTheWindow = messages.size(); });
   start();
   ASSERT_EQ(startedCount, 1);
   EXPECT_EQ(toldBeforeTheWindow, 0) << "the window does not wait for the check";
-  EXPECT_NE(T7NApp::history(), nullptr) << "the history is in use before its check";
+  EXPECT_NE(shell.jobs.history(), nullptr) << "the history is in use before its check";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000)) << "the damage is told";
   qApp->removeEventFilter(&watch);
   ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
@@ -485,9 +490,9 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoO
   EXPECT_TRUE(watch.text.contains("repaired")) << watch.text.toStdString();
   EXPECT_FALSE(watch.text.contains("after an update")) << watch.text.toStdString();
   ASSERT_TRUE(watch.saved) << "a save goes into the new history while the repair runs";
-  ASSERT_NE(T7NApp::history(), nullptr);
+  ASSERT_NE(shell.jobs.history(), nullptr);
   QStringList titles;
-  Sqlite::Statement select = T7NApp::history()->prepare("select title from history order by title");
+  Sqlite::Statement select = shell.jobs.history()->prepare("select title from history order by title");
   while (select.step()) titles << select.columnText(0);
   EXPECT_TRUE(titles.contains("Saved during the repair", Qt::CaseInsensitive)) << titles.join(", ").toStdString();
   const qsizetype salvaged = titles.filter(QRegularExpression("^job \\d$")).size();

@@ -82,7 +82,7 @@ protected:
   }
 
   std::shared_ptr<PatchSet> bar;
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{portalState};
   Tintory::Catalogue cloudCatalogue;
   std::unique_ptr<Builder> builder;
   bool absorb = true;  // false: the host records the patches without adding them to its bar

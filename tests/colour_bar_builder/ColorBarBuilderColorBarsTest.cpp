@@ -301,7 +301,7 @@ TEST_F(ColorBarBuilderColorBarsTest, ApplyingHandsOverACopyWithoutStampThenLeave
 // is left whatever the answer.
 TEST_F(ColorBarBuilderColorBarsTest, TheQCPanelAsksBeforeItsBarIsReplaced) {
   store("Press A", {"A1", "A2"});
-  const auto tool = shownQCPanel(colorBars, cloudCatalogue);
+  const auto tool = shownQCPanel(jobStore, colorBars, cloudCatalogue);
   tool->TheColorBar()->setPatchSet(makeBar("In work", {"Lake"}));
   ColorBarBuilder* panelBuilder = tool->ColorBarBuilder1();
   for (const int confirmed : {0, 1}) {

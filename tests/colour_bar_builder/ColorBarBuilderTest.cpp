@@ -188,7 +188,7 @@ protected:
     }
   }
 
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{portalState};
   Tintory::Catalogue cloudCatalogue;
 };
 
@@ -221,7 +221,7 @@ TEST_F(ColorBarBuilderTest, ControlsFollowTheEdgesTheyAreLockedTo) {
 
 // The QC panel gives the builder its view area of 1008 by 720.
 TEST_F(ColorBarBuilderTest, InTheQCPanelTheBuilderFillsTheViewArea) {
-  const auto tool = shownQCPanel(colorBars, cloudCatalogue);
+  const auto tool = shownQCPanel(jobStore, colorBars, cloudCatalogue);
   tool->PagePanel1()->setCurrentIndex(1);
   QApplication::processEvents();
   Builder& builder = *tool->ColorBarBuilder1();
@@ -512,7 +512,7 @@ TEST_F(ColorBarBuilderTest, TheKeyboardVisitsEachPageInItsDesignedOrder) {
 // The builder of the QC panel's view area, every page, light and dark.
 class ColorBarBuilderScreenshotsTest : public ScreenshotsOf<PanelHomeTest> {
 protected:
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{portalState};
   Tintory::Catalogue cloudCatalogue;
 };
 

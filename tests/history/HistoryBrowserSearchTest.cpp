@@ -62,10 +62,12 @@ protected:
   }
   // Jobs of the demo account saved here and never uploaded.
   void addLocalJobs(int count) {
-    Sqlite::Transaction transaction(*T7NApp::history());
+    Sqlite::Transaction transaction(*jobStore.history());
     for (int n = 0; n < count; ++n) {
-      T7NApp::history()
-          ->prepare("insert into history (id, title, stamp, data, workspace_id, created_by_user_id) values (?, ?, ?, ?, ?, ?)")
+      jobStore.history()
+          ->prepare(
+              "insert into history (id, title, stamp, data, workspace_id, created_by_user_id) values (?, ?, ?, ?, ?, "
+              "?)")
           .bindText(1, QString("%1").arg(n + 1, 32, 16, QChar('0')))
           .bindText(2, QString("local %1").arg(n))
           .bindText(3, QDateTime(QDate(2024, 6, 1), QTime(9, 0)).addSecs(60 * n).toString("yyyy-MM-dd HH:mm:ss"))
@@ -312,7 +314,7 @@ TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient) && !QVDPortal::BackgroundRefreshPending(portalClient); }, 20000));
   addPortalJobs(56);  // 60 on the portal with the demo's four
   addLocalJobs(45);   // never sent: too little of a job to upload
-  for (int n = 0; n < 3; ++n) ASSERT_TRUE(MeasuredJob::saved(QString("Going up %1").arg(n)));
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(MeasuredJob::saved(jobStore, QString("Going up %1").arg(n)));
   int everyJob = 108;
   auto settings = QVDPortal::Settings();
   settings.requestTimeoutMs = 30000;  // an upload waits while the browser searches

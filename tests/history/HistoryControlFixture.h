@@ -30,11 +30,10 @@ class HistoryTest : public GraphsTest {
     GraphsTest::SetUp();
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
-    // The store serves the browser's state, as the shell hands it its own.
-    T7NApp::setPortalState(&portal);
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    // The store made with the browser's state holds the history the browser reads.
+    jobStore.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                        T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(jobStore.history());
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       questions.append(question);
       return answer;
@@ -53,7 +52,7 @@ class HistoryTest : public GraphsTest {
     // preferences and the history that go below.
     QVDPortalWorker::StopAll();
     history.reset();
-    T7NApp::setPortalState(nullptr);
+    jobStore.setHistory(nullptr);  // closed while its home is there
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();
@@ -72,12 +71,14 @@ class HistoryTest : public GraphsTest {
     QApplication::processEvents();
   }
 
-  // The browser's portal state, the filter values' session of it and its client, made before and
-  // let go after it.
+  // The browser's portal state, the filter values' session of it, the job store and the colour
+  // bars made with it, and its client, made before and let go after it; the client last, so that
+  // its workers stop before what they read goes.
   QVDPortal::PortalState portal;
   QVDPortal::HistoryValuesSession historyValues{portal};
+  T7NApp::JobStore jobStore{portal};
+  T7NApp::ColorBarRegistry colorBars{portal};
   QVDPortal::PortalClient portalClient{portal};
-  T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> history;
   std::unique_ptr<T7NDictionary> preferences;
   QList<ModalQuestions::Question> questions;

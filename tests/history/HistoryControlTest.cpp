@@ -15,8 +15,8 @@ T7NApp::PatchSetPtr job(const QString& name) {
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
   QVDPortal::PortalState portal;
   QVDPortal::HistoryValuesSession historyValues(portal);
+  T7NApp::ColorBarRegistry colorBars{portal};
   QVDPortal::PortalClient client(portal);
-  T7NApp::ColorBarRegistry colorBars;
   HistoryControl history(client, historyValues, colorBars);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 

@@ -302,7 +302,7 @@ class FutureCallOuts : public QObject {
 
 TEST_F(HistoryFiltersTest, ListsThatCannotBeCountedStayEmptyWithoutCountingAgainAndAgain) {
   signIn();
-  T7NApp::history()->close();  // every statement fails from now on, the change mark's too
+  jobStore.history()->close();  // every statement fails from now on, the change mark's too
   holdCloudValues({{kOwnID, {"Black"}, {}}});
   FutureCallOuts callOuts;
   history->ReloadColorUsage();

@@ -178,12 +178,14 @@ TEST_F(HistoryRecordViewTest, JobsHandedOverShowTheDashboardWithTheNamedPatchSel
 // A row whose data is not a job: the record view says so instead of showing an empty job.
 TEST_F(HistoryRecordViewTest, AJobThatCannotBeDecodedShowsNoSelection) {
   history->LoadJobsToHistory({jobOf(lab(50, 0, 0))}, {});
-  T7NApp::history()
-      ->prepare("insert into history (id, stamp, title, data) values ('broken', '2026-03-12 14:05:00', 'Broken', "
-                "'{not json')")
+  jobStore.history()
+      ->prepare(
+          "insert into history (id, stamp, title, data) values ('broken', '2026-03-12 14:05:00', 'Broken', "
+          "'{not json')")
       .step();
-  auto record = std::make_shared<T7NApp::JobHistory>();
-  record->jobID = QStringLiteral("broken");
+  // Read as the search reads it, so that the record decodes its job from the store's history.
+  const auto record = T7NApp::JobHistory::GetHistoryRowByID(portal, QStringLiteral("broken"), false, {});
+  ASSERT_TRUE(record);
   history->records = {record};
   history->currentRecordIdx = 0;
 

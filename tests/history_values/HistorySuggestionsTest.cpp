@@ -115,8 +115,8 @@ TEST_F(HistorySuggestionsTest, TheListsCountForThePortalStateTheyAreGiven) {
   EXPECT_TRUE(T7NApp::getColorUsage(laterValues, {}).isEmpty());
   EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(3)}).value(captureOf(3)), jobID(3));
   EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources(later, {captureOf(3)}).isEmpty());
-  // The store, handed the first state, carries the counts kept with it over its save.
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet"})));
+  // The store made with the first state carries the counts kept with it over its save.
+  ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("saved here", {"Violet"})));
   EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues)) << "the counts were not carried over the save";
   EXPECT_TRUE(T7NApp::getColorUsage(historyValues, {}).contains(SuggestionPair("Violet", 1)));
   QVDPortal::HistoryValuesSession another(portal);
@@ -252,7 +252,8 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   expectListsFromRecords(records, "three copies");
 
   // This program's save of a new job: its own rows join the counts kept from before.
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet", "CYAN"}, {}, {{"Press", "night"}, {"Échelle", "1:2"}})));
+  ASSERT_TRUE(jobStore.saveMeasuredJob(
+      makeJob("saved here", {"Violet", "CYAN"}, {}, {{"Press", "night"}, {"Échelle", "1:2"}})));
   expectListsFromRecords(records, "after this program's save");
 
   insertJob(6, "saved", 6, Row{.colors = {"magenta", "Violet"}, .metadata = {{"press", "Night"}, {"operator", "jo"}}});
@@ -289,22 +290,24 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
     const auto held = db().lock();
     ahead = T7NApp::CountSuggestionsAhead(historyValues);
     ASSERT_TRUE(ahead.isRunning()) << "a count on its way";
-    ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(jobID(9), kWorkspace, "portal-9"));
-    ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal({{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}}));
+    ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(portal, jobID(9), kWorkspace, "portal-9"));
+    ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal(
+        portal, {{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}}));
   }
   ahead.waitForFinished();
   EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues)) << "counted while the upload was noted";
-  ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal({{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-02T10:00:00Z")}}));
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal(
+      portal, {{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-02T10:00:00Z")}}));
   EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(historyValues)) << "after a newer revision noted";
   expectListsFromRecords(records, "after a count across an upload's notes");
 
   // The upload of job 6 noted, then its copy among the values the next collection counted on its
   // own thread.
-  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(6), "portal-6"}}));
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(portal, kWorkspace, true, {{captureOf(6), "portal-6"}}));
   expectListsFromRecords(records, "after the upload mark");
   // Counts kept across an upload mark are those of the history just before it, not of an earlier one.
   insert(Row{.id = jobID(8), .creator = "user-a", .colors = {"Violet"}, .metadata = {{"operator", "Jo"}}}, &other);
-  ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(jobID(7), kWorkspace, "portal-7"));
+  ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(portal, jobID(7), kWorkspace, "portal-7"));
   expectListsFromRecords(records, "after another program's job and an upload mark");
   records << portalRecord(captureOf(6), "user-a", {"Magenta"}, {{"press", "night"}});
   const QJsonObject collected{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
@@ -344,7 +347,7 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
   expectLists("before the values");
   portal.setHistorySuggestionData(portalValues());
   ASSERT_FALSE(T7NApp::getColorUsage(historyValues, {}).isEmpty());
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet", "Cyan"}, {}, {{"Press", "dusk"}})));
+  ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("saved here", {"Violet", "Cyan"}, {}, {{"Press", "dusk"}})));
   EXPECT_TRUE(T7NApp::getColorUsage(historyValues, {}).contains(SuggestionPair("Violet", 1)));
   portal.setHistorySuggestionData(std::nullopt);
   expectLists("after this program's save");
@@ -493,8 +496,8 @@ TEST_F(HistorySuggestionsTest, ACaptureListingReadAheadServesOnlyTheHistoryItWas
     records << portalRecord(captureOf(n), "user-a", {QString("Portal tone %1").arg(n)}, {});
   for (const bool countedAhead : {true, false}) {
     SCOPED_TRACE(countedAhead ? "counted ahead" : "counted when asked");
-    T7NApp::reset();
-    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+    jobStore.setHistory(nullptr);
+    jobStore.setHistory(T7NApp::OpenHistoryDatabase(path(".")));
     signIn();
     T7NApp::ListSuggestionCapturesAhead(historyValues);
     QThreadPool::globalInstance()->waitForDone();
@@ -543,7 +546,7 @@ TEST_F(HistorySuggestionsTest, EqualCountsFollowTheLocaleOfTheirList) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), localAlone("color", {}, {})) << "German";
   QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet"})));
+  ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("saved here", {"Violet"})));
   const Suggestions swedish = localAlone("color", {}, {});
   EXPECT_EQ(T7NApp::getColorUsage(historyValues, {}), swedish) << "Swedish, after a save";
   QLocale::setDefault(previous);
@@ -630,7 +633,8 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
   QHash<QString, QList<QPair<QString, QString>>> expected;  // fields by job
   QHash<QString, const char*> what;
   for (const auto& c : cases) {
-    const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("held", {" Spot One ", "Black", " ", "Black"}, {}, c.metadata));
+    const PatchSetPtr saved =
+        jobStore.saveMeasuredJob(makeJob("held", {" Spot One ", "Black", " ", "Black"}, {}, c.metadata));
     ASSERT_TRUE(saved) << c.what;
     c.change(saved->ID);
     QList<QPair<QString, QString>> fields;
@@ -663,8 +667,8 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
 // file; a job saved since, a job whose rows do not lie together, and every job once another
 // program has written are read job by job.
 TEST_F(HistorySuggestionsTest, RowsReadAheadStandOnlyForWhatTheyRead) {
-  const auto save = [](const QString& name, const QStringList& colors, const QString& press) {
-    return T7NApp::saveMeasuredJob(makeJob(name, colors, {}, {{"Press", press}}));
+  const auto save = [this](const QString& name, const QStringList& colors, const QString& press) {
+    return jobStore.saveMeasuredJob(makeJob(name, colors, {}, {{"Press", press}}));
   };
   const PatchSetPtr apart = save("apart", {"Cyan", "Magenta"}, "A");
   const PatchSetPtr next = save("next", {"Black"}, "B");

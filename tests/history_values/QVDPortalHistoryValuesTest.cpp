@@ -29,17 +29,12 @@ protected:
 
   void SetUp() override {
     PortalTest::SetUp();
-    T7NApp::setPortalState(&portalState());
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
+    jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(portalState().HistorySearchReady());
     QVDPortal::setHistoryListener({{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(portalState()); }});
-  }
-  void TearDown() override {
-    PortalTest::TearDown();  // the workers stop before the state is taken back
-    T7NApp::setPortalState(nullptr);
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.

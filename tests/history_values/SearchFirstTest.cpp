@@ -30,7 +30,7 @@ protected:
 // The readings of the filter values off the window's thread wait while the operator's search
 // runs, and go on once it has ended; one that is no longer wanted stops waiting.
 TEST_F(SearchFirstTest, ReadingsOffTheWindowsThreadWaitForTheOperatorsSearch) {
-  const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("held", {"Spot One", "Black"}, {}, {{"Press", "Day"}}));
+  const PatchSetPtr saved = jobStore.saveMeasuredJob(makeJob("held", {"Spot One", "Black"}, {}, {{"Press", "Day"}}));
   ASSERT_TRUE(saved);
   insertJob(1, "listed", 1);
   const QString capture = captureOf(1);

@@ -43,8 +43,8 @@ TEST_F(HistoryCriteriaTest, NamesAreContainsPatternsNewestFirst) {
       {"nothing", {}},
   };
   for (auto it = cases.begin(); it != cases.end(); ++it)
-    EXPECT_EQ(JobHistory::ListWithName(it.key()), it.value()) << it.key().toStdString();
-  EXPECT_EQ(JobHistory::ListAll(), jobs({5, 4, 3, 2, 1}));
+    EXPECT_EQ(JobHistory::ListWithName(portal, it.key()), it.value()) << it.key().toStdString();
+  EXPECT_EQ(JobHistory::ListAll(portal), jobs({5, 4, 3, 2, 1}));
 }
 
 TEST_F(HistoryCriteriaTest, CommentsIgnoreLetterCaseForAllOfUnicode) {
@@ -54,7 +54,7 @@ TEST_F(HistoryCriteriaTest, CommentsIgnoreLetterCaseForAllOfUnicode) {
                                                                                      // the empty one
   };
   for (auto it = cases.begin(); it != cases.end(); ++it)
-    EXPECT_EQ(JobHistory::ListWithComments(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(JobHistory::ListWithComments(portal, it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(HistoryCriteriaTest, ColourNamesMatchEveryNameOncePerJob) {
@@ -76,7 +76,7 @@ TEST_F(HistoryCriteriaTest, ColourNamesMatchEveryNameOncePerJob) {
       {"no names", {}, false, {}},
   };
   for (const Case& c : cases) {
-    const QStringList found = JobHistory::ListWithColors(c.names, c.wholeName);
+    const QStringList found = JobHistory::ListWithColors(portal, c.names, c.wholeName);
     EXPECT_EQ(sorted(found), sorted(c.expected)) << c.what;
     EXPECT_EQ(found.size(), QSet<QString>(found.begin(), found.end()).size()) << c.what << ": each job once";
   }
@@ -94,7 +94,7 @@ TEST_F(HistoryCriteriaTest, MetadataKeysMatchWholeAndValuesContain) {
       {{}, {}},
   };
   for (const auto& [pairs, expected] : cases) {
-    EXPECT_EQ(sorted(JobHistory::ListWithMetadata(pairs)), sorted(expected))
+    EXPECT_EQ(sorted(JobHistory::ListWithMetadata(portal, pairs)), sorted(expected))
         << (pairs.isEmpty() ? std::string("no pairs") : pairs.first().first.toStdString());
   }
 }
@@ -107,12 +107,12 @@ TEST_F(HistoryCriteriaTest, CrossSectionKeepsTheFirstListsOrderAndRepeats) {
 }
 
 TEST_F(HistoryCriteriaTest, WithoutAHistoryDatabaseEveryListIsEmpty) {
-  T7NApp::setHistory(nullptr);
-  EXPECT_TRUE(JobHistory::ListAll().isEmpty());
-  EXPECT_TRUE(JobHistory::ListWithName("press").isEmpty());
-  EXPECT_TRUE(JobHistory::ListWithComments("press").isEmpty());
-  EXPECT_TRUE(JobHistory::ListWithColors({"cyan"}, false).isEmpty());
-  EXPECT_TRUE(JobHistory::ListWithMetadata({{"press", "day"}}).isEmpty());
+  jobStore.setHistory(nullptr);
+  EXPECT_TRUE(JobHistory::ListAll(portal).isEmpty());
+  EXPECT_TRUE(JobHistory::ListWithName(portal, "press").isEmpty());
+  EXPECT_TRUE(JobHistory::ListWithComments(portal, "press").isEmpty());
+  EXPECT_TRUE(JobHistory::ListWithColors(portal, {"cyan"}, false).isEmpty());
+  EXPECT_TRUE(JobHistory::ListWithMetadata(portal, {{"press", "day"}}).isEmpty());
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
             (QStringList{jobID(1) + "|" + captureOf(1) + "||", jobID(2) + "|" + captureOf(2) + "|ws-1|user-b"}));
 
   // Searching the stepped file answers as before: the owner sees all eight jobs.
-  T7NApp::setHistory(older);
+  jobStore.setHistory(older);
   signIn(true);
   EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 8);
   EXPECT_EQ(JobHistory::Search(portal, {}, mPortalPage).size(), 8);
@@ -109,7 +109,7 @@ TEST_F(HistoryJobKeysTest, TheStoredCaptureIDIsThePortalsOwnForEverySpelling) {
 
 TEST_F(HistoryJobKeysTest, EveryWriterOfTheHistoryKeepsTheKeysInStep) {
   signIn();
-  const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("Night Run"));
+  const PatchSetPtr saved = jobStore.saveMeasuredJob(makeJob("Night Run"));
   ASSERT_TRUE(saved);
   const auto keyOf = [&](const QString& id) {
     return column(db(), "select capture_id || '|' || workspace_id || '|' || creator || '|' || title || '|' || "
@@ -118,8 +118,8 @@ TEST_F(HistoryJobKeysTest, EveryWriterOfTheHistoryKeepsTheKeysInStep) {
   EXPECT_EQ(keyOf(saved->ID), QStringList{QVDPortal::JobCaptureID(saved->ID) + "|ws-1|user-a|night run|19"});
 
   insertJob(5, "unbound", 5, Row{.workspace = QString(), .creator = QString()});
-  ASSERT_TRUE(T7NApp::BindHistoryJobToWorkspace(jobID(5), kWorkspace));
-  ASSERT_TRUE(T7NApp::UpdateHistoryJobFromPortal(saved->ID, kWorkspace, kUser, "Day Run", "renamed"));
+  ASSERT_TRUE(T7NApp::BindHistoryJobToWorkspace(portal, jobID(5), kWorkspace));
+  ASSERT_TRUE(T7NApp::UpdateHistoryJobFromPortal(portal, saved->ID, kWorkspace, kUser, "Day Run", "renamed"));
   EXPECT_EQ(keyOf(jobID(5)), QStringList{captureOf(5) + "|ws-1|user-a|unbound|19"});
   EXPECT_EQ(keyOf(saved->ID).value(0).section('|', 3, 3), "day run");
 
@@ -128,10 +128,10 @@ TEST_F(HistoryJobKeysTest, EveryWriterOfTheHistoryKeepsTheKeysInStep) {
 
   // A job that came in without its key is keyed at the next open: here another program wrote it
   // past the triggers after this one had closed the file cleanly.
-  T7NApp::reset();
-  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
-  ASSERT_TRUE(T7NApp::history());
-  T7NApp::reset();
+  jobStore.setHistory(nullptr);
+  jobStore.setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+  ASSERT_TRUE(jobStore.history());
+  jobStore.setHistory(nullptr);
   ASSERT_TRUE(QFile::exists(historyFile() + ".closed"));
   {
     Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(),
@@ -140,8 +140,8 @@ TEST_F(HistoryJobKeysTest, EveryWriterOfTheHistoryKeepsTheKeysInStep) {
     insert(Row{.id = jobID(6), .title = "keyless", .stamp = "2024-03-06 12:00:00"}, &other);
     EXPECT_TRUE(column(other, "select job_id from job_keys where job_id = '" + jobID(6) + "'").isEmpty());
   }
-  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
-  ASSERT_TRUE(T7NApp::history());
+  jobStore.setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+  ASSERT_TRUE(jobStore.history());
   EXPECT_EQ(keyOf(jobID(6)), QStringList{captureOf(6) + "|ws-1|user-a|keyless|19"});
 }
 
@@ -293,8 +293,8 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
   EXPECT_EQ(counts, (QList<qint64>{40, 10, 10}));
 
   const auto reopen = [this] {
-    T7NApp::reset();
-    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+    jobStore.setHistory(nullptr);
+    jobStore.setHistory(T7NApp::OpenHistoryDatabase(path(".")));
     signIn();
   };
   const auto indexColumns = [this] {
@@ -305,7 +305,7 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
   };
   const QString rootPage = "select rootpage from sqlite_master where name = 'job_keys_upload'";
   reopen();
-  ASSERT_TRUE(T7NApp::history());
+  ASSERT_TRUE(jobStore.history());
   EXPECT_EQ(indexColumns().value(6), "title");
   EXPECT_EQ(number(db(), "select count(*) from sqlite_stat1 where idx = 'job_keys_upload'"), 1)
       << "without its statistics the planner misjudges the index";
@@ -335,8 +335,8 @@ TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgain) 
     transaction.commit();
   }
   const auto reopen = [this] {
-    T7NApp::reset();
-    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+    jobStore.setHistory(nullptr);
+    jobStore.setHistory(T7NApp::OpenHistoryDatabase(path(".")));
     signIn();
   };
   const auto localEntries = [this] {
@@ -351,10 +351,10 @@ TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgain) 
   const auto markInSQL = [this](int from, int to) {
     db().prepare("update job_keys set portal_job_id = job_id where rowid between ? and ?").bindInt64(1, from).bindInt64(2, to).step();
   };
-  const auto markBySync = [](int from, int to) {
+  const auto markBySync = [this](int from, int to) {
     QList<T7NApp::UploadedHistoryJob> jobs;
     for (int n = from; n <= to; ++n) jobs.append({jobID(n), QString("portal-%1").arg(n), "2024-04-01T10:00:00Z"});
-    EXPECT_EQ(T7NApp::MarkHistoryJobsUploaded(kWorkspace, jobs), to - from + 1);
+    EXPECT_EQ(T7NApp::MarkHistoryJobsUploaded(portal, kWorkspace, jobs), to - from + 1);
   };
   const auto forgetCounting = [this] {
     db().exec("drop trigger job_keys_count_insert; drop trigger job_keys_count_upload; drop table job_keys_since_statistics");
@@ -383,7 +383,7 @@ TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgain) 
     if (!row.counted) forgetCounting();
     row.mark(1, row.uploaded);
     if (row.reopened) reopen();
-    ASSERT_TRUE(T7NApp::history());
+    ASSERT_TRUE(jobStore.history());
     EXPECT_EQ(localEntries() < kJobs, row.gatheredAgain) << localEntries();
     // With half the entries left, reading the covering upload index is the cheaper plan.
     if (row.uploaded == kJobs) EXPECT_TRUE(countPlan().contains("job_keys_local")) << countPlan().toStdString();
@@ -406,7 +406,7 @@ TEST_F(LocalPagesTest, JobsThePortalDoesNotHoldComeInPagesOfFiftyOldestFirst) {
     insertJob(n, QString("job %1").arg(n, 2, 10, QChar('0')), 1, Row{.stamp = QString("2024-03-01 10:%1:00").arg(60 - n, 2, 10, QChar('0'))});
   insertJob(61, "elsewhere", 2, Row{.workspace = "ws-2"});
   insertJob(62, "on the portal", 2);
-  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(62), "portal-62"}}));
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(portal, kWorkspace, true, {{captureOf(62), "portal-62"}}));
 
   EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 60);
   const auto first = page(0);
@@ -515,7 +515,7 @@ TEST_F(LocalPagesTest, CountsAndLatePagesFollowEveryWriteOfTheHistory) {
   }
   all.removeOne("job 120");
   expectPages(all);
-  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(130), "portal-130"}}));
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(portal, kWorkspace, true, {{captureOf(130), "portal-130"}}));
   all.removeOne("job 130");
   expectPages(all);
   const QStringList named = all.filter("job 0");
@@ -558,10 +558,10 @@ TEST_F(LocalPagesTest, KeptCountsFollowThisProgramsSavesAndUploadMarksAsAFreshCo
     otherProgram("create table fresh_count (x); drop table fresh_count;");
     return counts();
   };
-  const auto save = [](const QString& name, const QString& color, const QString& shift, const QString& id = {}) {
+  const auto save = [this](const QString& name, const QString& color, const QString& shift, const QString& id = {}) {
     const PatchSetPtr job = makeJob(name, {color}, {}, {{"Shift", shift}});
     if (!id.isEmpty()) job->ID = id;
-    return bool(T7NApp::saveMeasuredJob(job));
+    return bool(jobStore.saveMeasuredJob(job));
   };
   struct Step {
     const char* write;
@@ -571,13 +571,20 @@ TEST_F(LocalPagesTest, KeptCountsFollowThisProgramsSavesAndUploadMarksAsAFreshCo
       {"a job every criterion finds", [&] { return save("Press 1 Épreuve", "Cyan", "Night"); }},
       {"a job only some find", [&] { return save("other", "Black", "day"); }},
       {"a job under the identifier of one counted", [&] { return save("renamed", "Black", "day", jobID(3)); }},
-      {"an upload mark", [] { return T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-1"}}); }},
-      {"the same mark again", [] { return T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-1"}}); }},
-      {"a cached record noted", [] { return T7NApp::MarkHistoryJobRecordCached(jobID(6), kWorkspace, "portal-6"); }},
+      {"an upload mark",
+       [this] {
+         return T7NApp::MarkHistoryJobsOnPortal(portal, kWorkspace, true, {{captureOf(1), "portal-1"}});
+       }},
+      {"the same mark again",
+       [this] {
+         return T7NApp::MarkHistoryJobsOnPortal(portal, kWorkspace, true, {{captureOf(1), "portal-1"}});
+       }},
+      {"a cached record noted",
+       [this] { return T7NApp::MarkHistoryJobRecordCached(portal, jobID(6), kWorkspace, "portal-6"); }},
       {"the revision it agrees with noted",
-       [] {
+       [this] {
          return T7NApp::MarkHistoryJobsCurrentOnPortal(
-             {{jobID(6), QStringLiteral("portal-6") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}});
+             portal, {{jobID(6), QStringLiteral("portal-6") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}});
        }},
       {"another program's job, then a save",
        [&] {
@@ -616,14 +623,20 @@ TEST_F(LocalPagesTest, ColourSearchesFollowTheNamesEveryWriteAddsOrTakesAway) {
   const QList<Step> steps = {
       {"none yet", [] {}, {}},
       {"this program saves a job of the name",
-       [] { ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("press 2", {"Teal"}))); }, {"press 2"}},
+       [this] { ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("press 2", {"Teal"}))); },
+       {"press 2"}},
       {"another program writes a job of a longer name",
-       [&] { otherProgram([this](Sqlite::Connection& other) { insert(Row{.id = jobID(3), .title = "press 3",
-                                                                      .stamp = "2030-01-01 12:00:00",
-                                                                      .colors = {"Deep TEAL"}}, &other); }); },
+       [&] {
+         otherProgram([this](Sqlite::Connection& other) {
+           insert(Row{.id = jobID(3), .title = "press 3", .stamp = "2030-01-01 12:00:00", .colors = {"Deep TEAL"}},
+                  &other);
+         });
+       },
        {"press 2", "press 3"}},
       {"another program takes the name away",
-       [&] { otherProgram([](Sqlite::Connection& other) { other.exec("delete from colors where color = 'Deep TEAL'"); }); },
+       [&] {
+         otherProgram([](Sqlite::Connection& other) { other.exec("delete from colors where color = 'Deep TEAL'"); });
+       },
        {"press 2"}},
   };
   for (const Step& step : steps) {
@@ -631,7 +644,7 @@ TEST_F(LocalPagesTest, ColourSearchesFollowTheNamesEveryWriteAddsOrTakesAway) {
     step.apply();
     EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {{.colorNames = {"teal"}}}, mPortalPage), step.found.size());
     EXPECT_EQ(namesOf(page(0, {.colorNames = {"teal"}})), step.found);
-    EXPECT_EQ(JobHistory::ListWithColors({"teal"}, false).size(), step.found.size());
+    EXPECT_EQ(JobHistory::ListWithColors(portal, {"teal"}, false).size(), step.found.size());
   }
 }
 
@@ -679,7 +692,7 @@ TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
                   {.capture = captureOf(9), .name = "Portal only", .measuredAt = at(3)}});
   EXPECT_EQ(namesOf(JobHistory::Search(portal, {}, mPortalPage)), (QStringList{"local copy", "Portal only"}));
   EXPECT_EQ(namesOf(page(0)), (QStringList{"local copy", "local only"})) << "until the portal is seen to hold it";
-  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-job-0"}}));
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(portal, kWorkspace, true, {{captureOf(1), "portal-job-0"}}));
   EXPECT_EQ(namesOf(page(0)), QStringList{"local only"});
 }
 
@@ -694,7 +707,8 @@ TEST_F(LocalPagesTest, JobsUploadedSinceThePageStayInTheirPlaceUntilTheNextPage)
   }
   insertJob(61, "uploaded before the page", 1, Row{.stamp = "2024-03-01 09:00:00"});
   const auto upload = [this](int n) {
-    ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, false, {{captureOf(n), QString("portal-%1").arg(n)}}));
+    ASSERT_TRUE(
+        T7NApp::MarkHistoryJobsOnPortal(portal, kWorkspace, false, {{captureOf(n), QString("portal-%1").arg(n)}}));
     portal.NoteJobUploaded(jobID(n));
   };
   upload(61);

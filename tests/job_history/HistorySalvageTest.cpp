@@ -92,8 +92,8 @@ protected:
     signIn();
     start();
     for (int i = 1; i <= kJobs; ++i)
-      ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 6, {{"Press", QString("North %1").arg(i)}}));
-    T7NApp::reset();
+      ASSERT_TRUE(MeasuredJob::saved(jobStore, QString("Job %1").arg(i), 6, {{"Press", QString("North %1").arg(i)}}));
+    closeDatabases();
     if (pageSize() == Sqlite::Connection::kSmallPages) {
       copyToSmallPages(historyFile(), StorageSettings::historyDatabaseKey());
       // The copy has a salt of its own, which the program notes at its next sound open.
@@ -227,8 +227,8 @@ TEST_F(HistoryRepairTest, JobsSavedIntoTheNewHistoryBeforeTheSalvageStayBesideTh
   ASSERT_TRUE(history);
   EXPECT_EQ(recovery.damagedFile, historyFile() + ".damaged");
   EXPECT_EQ(rows(*history, "select count(*) from history"), QStringList{"0"});
-  T7NApp::setHistory(history);
-  const auto during = MeasuredJob::saved("Saved during the repair", 6);
+  jobStore.setHistory(history);
+  const auto during = MeasuredJob::saved(jobStore, "Saved during the repair", 6);
   ASSERT_TRUE(during) << "the new history takes saves before the salvage";
 
   T7NApp::RecoverDamagedJobs(*history, recovery);

@@ -59,6 +59,8 @@ TEST_F(HistorySearchTest, TheSearchReadsThePortalStateItIsGiven) {
                   {.capture = captureOf(7), .name = "Portal", .measuredAt = at(4), .createdBy = "user-b"}});
   QVDPortal::PortalState other;
   signInToPortal(other, "ws-2", kUser, kEmail, true, false);
+  T7NApp::JobStore otherStore(other);  // on the same history
+  otherStore.setHistory(jobStore.history());
   QVDPortal::PortalState later;
 
   EXPECT_EQ(namesOf(search()), (QStringList{"press 1", "Portal"}));
@@ -78,7 +80,7 @@ TEST_F(HistorySearchTest, TheSearchReadsThePortalStateItIsGiven) {
 
 TEST_F(HistorySearchTest, SavedAndPortalJobsMergeOncePerCaptureOldestFirst) {
   signIn();
-  const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("Épreuve 7", {"Cyan", "Rouge Éclat"}, "Tirage"));
+  const PatchSetPtr saved = jobStore.saveMeasuredJob(makeJob("Épreuve 7", {"Cyan", "Rouge Éclat"}, "Tirage"));
   ASSERT_TRUE(saved) << "saving needs the signed-in workspace";
   const QString savedCapture = QVDPortal::CaptureIDForHistoryJob(saved->ID);
   insertJob(2, "undated", 1, Row{.stamp = "?"});
@@ -208,7 +210,7 @@ TEST_F(HistorySearchTest, SearchingWhileAnotherThreadSavesSeesWholeJobs) {
   std::atomic<int> saved{0};
   std::atomic<bool> done{false};
   std::thread saver([&] {
-    for (const PatchSetPtr& job : jobs) saved += T7NApp::saveMeasuredJob(job) ? 1 : 0;
+    for (const PatchSetPtr& job : jobs) saved += jobStore.saveMeasuredJob(job) ? 1 : 0;
     done = true;
   });
   qsizetype listed = 0;
@@ -216,8 +218,8 @@ TEST_F(HistorySearchTest, SearchingWhileAnotherThreadSavesSeesWholeJobs) {
     const auto found = search("batch", "ÉPREUVE", {"magenta"}, {{"press", "1"}});
     EXPECT_GE(found.size(), listed) << "jobs never vanish";
     listed = found.size();
-    for (const QString& id : JobHistory::ListAll()) {
-      const auto whole = JobHistory::GetHistoryRowByID(id, true, {});
+    for (const QString& id : JobHistory::ListAll(portal)) {
+      const auto whole = JobHistory::GetHistoryRowByID(portal, id, true, {});
       ASSERT_TRUE(whole);
       EXPECT_EQ(whole->jobcolors.size(), 3) << "a job is read whole or not at all";
       EXPECT_EQ(whole->jobmetadata.size(), 1);
@@ -305,7 +307,7 @@ TEST_F(HistorySearchTest, InMemoryMatchingAgreesWithTheSearchsSQL) {
       {"criteria together", {.name = "r", .comment = "épreuve", .colorNames = {"black"}}, {3, 1}},
   };
   QList<T7NApp::JobHistoryPtr> records;
-  for (int n = 1; n <= 4; ++n) records << JobHistory::GetHistoryRowByID(jobID(n), true, {});
+  for (int n = 1; n <= 4; ++n) records << JobHistory::GetHistoryRowByID(portal, jobID(n), true, {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QStringList expected;

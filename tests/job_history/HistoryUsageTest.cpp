@@ -44,7 +44,10 @@ TEST_F(HistoryUsageTest, TheCountsFollowEveryKindOfWrite) {
   };
   const QList<Step> steps = {
       {"saved through the module",
-       [this] { ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("Night", {"Cyan", " Cyan", "Rouge Éclat"}, {}, {{"Press", "1"}}))); }},
+       [this] {
+         ASSERT_TRUE(
+             jobStore.saveMeasuredJob(makeJob("Night", {"Cyan", " Cyan", "Rouge Éclat"}, {}, {{"Press", "1"}})));
+       }},
       {"written directly, unbound and without a creator",
        [this] {
          insertJob(1, "a", 1, Row{.workspace = QString(), .creator = QString(), .colors = {"Cyan", "Cyan"},
@@ -59,9 +62,12 @@ TEST_F(HistoryUsageTest, TheCountsFollowEveryKindOfWrite) {
          insertJob(3, "c", 3);
        }},
       {"the same job identifier twice", [this] { insertJob(2, "b again", 2, Row{.colors = {"Black"}}); }},
-      {"bound to the workspace", [this] { ASSERT_TRUE(T7NApp::BindHistoryJobToWorkspace(jobID(1), kWorkspace)); }},
+      {"bound to the workspace",
+       [this] { ASSERT_TRUE(T7NApp::BindHistoryJobToWorkspace(portal, jobID(1), kWorkspace)); }},
       {"creator and address changed",
-       [&] { run("update history set created_by_user_id = 'user-c', created_by_email = null where id = '" + jobID(3) + "'"); }},
+       [&] {
+         run("update history set created_by_user_id = 'user-c', created_by_email = null where id = '" + jobID(3) + "'");
+       }},
       {"identifier changed", [&] { run("update history set id = '" + jobID(4) + "' where id = '" + jobID(3) + "'"); }},
       {"colour renamed and moved",
        [&] { run("update colors set color = 'Green', job_id = '" + jobID(1) + "' where color = 'Orange'"); }},
@@ -81,7 +87,7 @@ TEST_F(HistoryUsageTest, TheCountsFollowEveryKindOfWrite) {
 
 TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
   signIn();
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("Day", {"Cyan", "Magenta"}, "note", {{"Press", "1"}})));
+  ASSERT_TRUE(jobStore.saveMeasuredJob(makeJob("Day", {"Cyan", "Magenta"}, "note", {{"Press", "1"}})));
   insertJob(1, "a", 1, Row{.creator = "user-b", .email = "b@example.com", .colors = {"Cyan"}, .metadata = {{"shift", "early"}}});
   // What version 5 of the program wrote: no usage tables, no search indexes, no statistics.
   db().exec("drop table usage_creators; drop table usage_colors; drop table usage_metadata;"
@@ -91,7 +97,7 @@ TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
             "drop table sqlite_stat1; update version set vers = 5;");
   for (const QString& index : column(db(), "select name from sqlite_master where name like 'search\\_%' escape '\\'"))
     db().exec("drop index " + index);
-  T7NApp::reset();
+  jobStore.setHistory(nullptr);
 
   QList<QPair<int, int>> told;
   const auto stepped = T7NApp::OpenHistoryDatabase(path("."), [&](int done, int total) { told.append({done, total}); });
@@ -111,7 +117,7 @@ TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
   expectUsageMatchesTheJobRows(*stepped);
 
   // The answers read from the usage tables.
-  T7NApp::setHistory(stepped);
+  jobStore.setHistory(stepped);
   signIn(true, true);
   EXPECT_EQ(T7NApp::HistoryCreatorOptions(portal, std::nullopt),
             (QList<T7NApp::CreatorOption>{{kUser, kEmail}, {"user-b", "b@example.com"}}));

@@ -20,13 +20,14 @@
 #include "support/TempFolder.h"
 #include "support/TextPrinting.h"
 
-// A history database of its own in a temporary folder, open as the module's history, and a
-// portal state of its own that tests set and hand to what they call (the store among them):
+// A history database of its own in a temporary folder, open in a job store of its own made with a
+// portal state of its own that tests set and hand to what they call:
 // sign-in, workspace, and a page of portal jobs with their cached full records. Rows go in
 // directly (any content, also what saving never writes) or through the module's own save.
 class JobHistoryTest : public TempFolderTest {
 protected:
   QVDPortal::PortalState portal;
+  T7NApp::JobStore jobStore{portal};
 
   using PatchSetPtr = T7NApp::PatchSetPtr;
   using Pairs = QList<T7NApp::JobHistory::MetadataPair>;
@@ -37,22 +38,21 @@ protected:
 
   void SetUp() override {
     TempFolderTest::SetUp();
-    T7NApp::setPortalState(&portal);
     // Patches need colour management for their screen colours.
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setSystemFolder({});
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    jobStore.setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
+                                                        T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(jobStore.history());
   }
   void TearDown() override {
-    T7NApp::setPortalState(nullptr);
+    jobStore.setHistory(nullptr);  // closed while its folder is there
     TempFolderTest::TearDown();
   }
 
   QString historyFile() const { return path("history.db"); }
-  Sqlite::Connection& db() { return *T7NApp::history(); }
+  Sqlite::Connection& db() { return *jobStore.history(); }
 
   // A job identifier of 32 hexadecimal digits, numbered.
   static QString jobID(int number) { return QString("%1").arg(number, 32, 16, QChar('0')); }
@@ -81,7 +81,7 @@ protected:
     QString data{};
   };
 
-  // Through the module's history connection unless another is given.
+  // Through the store's history connection unless another is given.
   void insert(const Row& row, Sqlite::Connection* through = nullptr) {
     Sqlite::Connection& database = through ? *through : db();
     Sqlite::Statement job = database.prepare(

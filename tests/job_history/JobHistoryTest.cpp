@@ -28,7 +28,7 @@ TEST_F(JobHistoryTest, RecordOfAPortalJobHoldsItsPatchSet) {
 
 TEST_F(JobHistoryTest, JobIsDecodedOnFirstReadAndRetriedAfterAFailure) {
   insertJob(1, "bad data", 1, {.data = "not json"});
-  const auto record = JobHistory::GetHistoryRowByID(jobID(1), false, {});
+  const auto record = JobHistory::GetHistoryRowByID(portal, jobID(1), false, {});
   ASSERT_TRUE(record);
   EXPECT_EQ(record->job(), nullptr);
 
@@ -58,7 +58,7 @@ TEST_F(JobHistoryTest, RowsBecomeRecordsWithNormalisedCreatorFields) {
              .email = " A.User@Example.com ",
              .colors = {"Cyan", "Cyan ", "Black"},
              .metadata = {{"operator", "jo"}, {"shift", "night"}}});
-  const auto plain = JobHistory::GetHistoryRowByID(jobID(1), false, {});
+  const auto plain = JobHistory::GetHistoryRowByID(portal, jobID(1), false, {});
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->JobName, "press 1");
   EXPECT_EQ(plain->jobcoment, "Épreuve");
@@ -68,14 +68,14 @@ TEST_F(JobHistoryTest, RowsBecomeRecordsWithNormalisedCreatorFields) {
   EXPECT_EQ(plain->creatorEmail, "A.User@Example.com");
   EXPECT_TRUE(plain->jobcolors.isEmpty());
 
-  const auto detailed = JobHistory::GetHistoryRowByID(jobID(1), true, {});
+  const auto detailed = JobHistory::GetHistoryRowByID(portal, jobID(1), true, {});
   ASSERT_TRUE(detailed);
   EXPECT_EQ(detailed->jobcolors, QStringList({"Cyan", "Cyan ", "Black"})) << "stored order";
   EXPECT_EQ(detailed->jobmetadata, Pairs({{"operator", "jo"}, {"shift", "night"}}));
 
-  EXPECT_EQ(JobHistory::GetHistoryRowByID("   ", true, {}), nullptr);
-  EXPECT_EQ(JobHistory::GetHistoryRowByID(jobID(2), true, {}), nullptr);
-  EXPECT_EQ(JobHistory::GetHistoryRowByID(jobID(1), false, DateConstraint::After(at(3))), nullptr);
+  EXPECT_EQ(JobHistory::GetHistoryRowByID(portal, "   ", true, {}), nullptr);
+  EXPECT_EQ(JobHistory::GetHistoryRowByID(portal, jobID(2), true, {}), nullptr);
+  EXPECT_EQ(JobHistory::GetHistoryRowByID(portal, jobID(1), false, DateConstraint::After(at(3))), nullptr);
 }
 
 TEST_F(JobHistoryTest, DetailsOfAPageKeepEachJobsOwnRowsInStoredOrder) {
@@ -88,7 +88,7 @@ TEST_F(JobHistoryTest, DetailsOfAPageKeepEachJobsOwnRowsInStoredOrder) {
     db().prepare("insert into metadata (job_id, key, value) values (?, ?, 'x')").bindText(1, jobID(n)).bindText(2, key).step();
   }
 
-  const auto page = JobHistory::getList({jobID(1), jobID(2), jobID(3), jobID(4)}, 0, {}, true);
+  const auto page = JobHistory::getList(portal, {jobID(1), jobID(2), jobID(3), jobID(4)}, 0, {}, true);
   ASSERT_EQ(idsOf(page), (QStringList{jobID(3), jobID(2), jobID(1)}));
   EXPECT_TRUE(page[0]->jobcolors.isEmpty());
   EXPECT_TRUE(page[0]->jobmetadata.isEmpty());
@@ -96,7 +96,7 @@ TEST_F(JobHistoryTest, DetailsOfAPageKeepEachJobsOwnRowsInStoredOrder) {
   EXPECT_EQ(page[1]->jobmetadata, Pairs({{"shift", "night"}, {"press", "heidelberg"}, {"ink", "x"}, {"paper", "x"}}));
   EXPECT_EQ(page[2]->jobcolors, QStringList({"Cyan", "Black", "Magenta"}));
   EXPECT_EQ(page[2]->jobmetadata, Pairs({{"press", "kba"}, {"operator", "x"}}));
-  EXPECT_TRUE(JobHistory::getList({jobID(1)}, 0, {})[0]->jobcolors.isEmpty()) << "details only when asked for";
+  EXPECT_TRUE(JobHistory::getList(portal, {jobID(1)}, 0, {})[0]->jobcolors.isEmpty()) << "details only when asked for";
 }
 
 TEST_F(JobHistoryTest, PagesHoldAtMostAHundredNewestFirst) {
@@ -110,15 +110,15 @@ TEST_F(JobHistoryTest, PagesHoldAtMostAHundredNewestFirst) {
     }
     transaction.commit();
   }
-  const auto last = JobHistory::getList(ids, 200, {});
+  const auto last = JobHistory::getList(portal, ids, 200, {});
   ASSERT_EQ(last.size(), 50);
   EXPECT_EQ(last.first()->jobID, jobID(249));
   EXPECT_EQ(last.last()->jobID, jobID(200));
-  EXPECT_EQ(JobHistory::getList(ids, 0, {}).size(), 100);
-  EXPECT_TRUE(JobHistory::getList(ids, 250, {}).isEmpty());
-  EXPECT_THROW(JobHistory::getList(ids, -1, {}), OutOfBoundsException);
+  EXPECT_EQ(JobHistory::getList(portal, ids, 0, {}).size(), 100);
+  EXPECT_TRUE(JobHistory::getList(portal, ids, 250, {}).isEmpty());
+  EXPECT_THROW(JobHistory::getList(portal, ids, -1, {}), OutOfBoundsException);
 
-  const auto late = JobHistory::getList(ids, 0, DateConstraint::After(at(1).addSecs(60 * 89)));
+  const auto late = JobHistory::getList(portal, ids, 0, DateConstraint::After(at(1).addSecs(60 * 89)));
   EXPECT_EQ(idsOf(late), (QStringList{jobID(99), jobID(98), jobID(97), jobID(96), jobID(95), jobID(94), jobID(93),
                                       jobID(92), jobID(91), jobID(90)}));
 }
@@ -127,7 +127,7 @@ TEST_F(JobHistoryTest, RowsWithoutAReadableDatePassEveryConstraint) {
   insertJob(1, "no stamp", 1, {.stamp = QString()});
   insertJob(2, "garbled stamp", 1, {.stamp = "yesterday"});
   db().prepare("update history set stamp = null where id = ?").bindText(1, jobID(1)).step();
-  const auto records = JobHistory::getList({jobID(1), jobID(2)}, 0, DateConstraint::Before(at(1)));
+  const auto records = JobHistory::getList(portal, {jobID(1), jobID(2)}, 0, DateConstraint::Before(at(1)));
   ASSERT_EQ(records.size(), 2);
   for (const auto& record : records) EXPECT_FALSE(record->jobDate.isValid()) << record->JobName.toStdString();
 }
@@ -158,9 +158,9 @@ TEST_F(JobHistoryTest, DateConstraints) {
 }
 
 TEST_F(JobHistoryTest, WithoutAHistoryDatabaseNothingIsFound) {
-  T7NApp::setHistory(nullptr);
-  EXPECT_TRUE(JobHistory::getList({jobID(1)}, 0, {}).isEmpty());
-  EXPECT_EQ(JobHistory::GetHistoryRowByID(jobID(1), true, {}), nullptr);
+  jobStore.setHistory(nullptr);
+  EXPECT_TRUE(JobHistory::getList(portal, {jobID(1)}, 0, {}).isEmpty());
+  EXPECT_EQ(JobHistory::GetHistoryRowByID(portal, jobID(1), true, {}), nullptr);
   JobHistory record;
   record.jobID = jobID(1);
   EXPECT_EQ(record.job(), nullptr);

@@ -12,7 +12,7 @@ protected:
   }
 
   void addLocalJob(const QString& workspace, const QString& creator, const QString& email) {
-    T7NApp::history()
+    jobStore.history()
         ->prepare("insert into history (id, workspace_id, created_by_user_id, created_by_email) values ('x', ?, ?, ?)")
         .bindText(1, workspace)
         .bindText(2, creator)

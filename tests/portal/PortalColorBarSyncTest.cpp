@@ -44,9 +44,9 @@ protected:
     return spotColorBar(id, name, patches);
   }
   void listLocal(const std::shared_ptr<PatchSet>& bar) {
-    colorBars.colorBars.append(bar);
-    colorBars.local.append({bar, T7NApp::ActiveColorBarOwner()});
-    T7NApp::sortColorBarList(colorBars);
+    colorBars().colorBars.append(bar);
+    colorBars().local.append({bar, T7NApp::ActiveColorBarOwner(portalState())});
+    T7NApp::sortColorBarList(colorBars());
   }
 
   // A bar another user made on the portal (from the web, unless told otherwise).
@@ -79,7 +79,7 @@ protected:
   }
   // A run of the content sync's passes from its start (fresh copies of the local bars) to the end.
   QString runPasses() {
-    QVDPortal::CaptureLocalColorBarsForSync(portalColorBars);
+    QVDPortal::CaptureLocalColorBarsForSync(portalColorBars());
     QString message;
     for (int i = 0; i < 1000; ++i) {
       const bool ok = QVDPortal::SyncNextManagedArtifact(portalClient(), message);
@@ -107,7 +107,7 @@ protected:
   }
   QStringList listedNames() const {
     QStringList names;
-    for (const auto& bar : colorBars.colorBars) names << bar->Name;
+    for (const auto& bar : colorBars().colorBars) names << bar->Name;
     return names;
   }
 
@@ -327,7 +327,7 @@ TEST_F(PortalColorBarSyncTest, ARevisionBumpedBetweenPageAndRecordUpdatesTheEntr
   EXPECT_EQ(manifestEntries()[0].toObject()["revision"].toInt(), 2);
   EXPECT_EQ(cached("web_1")["revision"].toInt(), 2);
   EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady());
-  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars, mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Moving"});
 }
 
@@ -526,34 +526,34 @@ TEST_F(PortalColorBarSyncTest, ReconcilingListsCurrentPortalBarsOnceSortedBeside
   MainGUI::setCurrent(&window);
   MainGUI::setActions({.ping = [&] { ++pings; }});
   const auto keptByAPanel = [&] {
-    QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars, mDemo.workspaceID);
-    return portalColorBars.colorBars.value(0);
+    QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
+    return portalColorBars().colorBars.value(0);
   }();
-  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars, mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   MainGUI::setCurrent(nullptr);
   MainGUI::setActions({});
 
   EXPECT_EQ(listedNames(), (QStringList{"Alpha web", "Mid local", "Other app, same id", "Zulu web"}));
   EXPECT_EQ(pings, 2);
-  EXPECT_EQ(portalColorBars.workspaceID, mDemo.workspaceID);
-  for (const auto& bar : portalColorBars.colorBars) EXPECT_TRUE(bar->ID.startsWith("portal-"));
+  EXPECT_EQ(portalColorBars().workspaceID, mDemo.workspaceID);
+  for (const auto& bar : portalColorBars().colorBars) EXPECT_TRUE(bar->ID.startsWith("portal-"));
   // A panel holding a bar of the earlier listing still has a whole bar.
   ASSERT_TRUE(keptByAPanel);
-  EXPECT_FALSE(colorBars.colorBars.contains(keptByAPanel));
+  EXPECT_FALSE(colorBars().colorBars.contains(keptByAPanel));
   EXPECT_EQ(keptByAPanel->count(), 2);
   QJsonObject copy = keptByAPanel->toJSON(false, true, true, true);
   EXPECT_EQ(copy.value("name").toString(), keptByAPanel->Name);
 
-  QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
+  QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars());
   EXPECT_EQ(listedNames(), QStringList{"Mid local"});
-  EXPECT_EQ(portalColorBars.workspaceID, "");
+  EXPECT_EQ(portalColorBars().workspaceID, "");
 }
 
 TEST_F(PortalColorBarSyncTest, ReconcilingSkipsRecordsNotYetCurrentAndBlankOrMissingManifests) {
   addPortalBar("Cached");
   ASSERT_EQ(settle(), "");
   const QString id = manifestEntries()[0].toObject()["color_bar_id"].toString();
-  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars, "   ");
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), "   ");
   EXPECT_TRUE(listedNames().isEmpty());
 
   // The portal moved on and the new page is held, but its record is not cached yet.
@@ -561,21 +561,21 @@ TEST_F(PortalColorBarSyncTest, ReconcilingSkipsRecordsNotYetCurrentAndBlankOrMis
   QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
   QString message;
   ASSERT_TRUE(unit(message));
-  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars, mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_TRUE(listedNames().isEmpty());
   EXPECT_EQ(settle(), "");
-  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars, mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Cached"});
 
   QVDPortal::ClearWorkspaceColorBarManifest();
-  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars, mDemo.workspaceID);
+  QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Cached"}) << "no manifest: the list stays as it was";
 }
 
 TEST_F(PortalColorBarSyncTest, TheLocalStepWorksFromCopiesTakenAtTheRunsStart) {
   listLocal(localBar("local-1", "Before"));
-  QVDPortal::CaptureLocalColorBarsForSync(portalColorBars);
-  colorBars.colorBars.clear();  // the workspace changed under the run
+  QVDPortal::CaptureLocalColorBarsForSync(portalColorBars());
+  colorBars().colorBars.clear();  // the workspace changed under the run
   EXPECT_EQ(settle(), "");
   ASSERT_EQ(mPortal->store().colorBars(mDemo.workspaceID).size(), 1);
   EXPECT_EQ(mPortal->store().colorBars(mDemo.workspaceID)[0]["display_name"].toString(), "Before");

@@ -144,7 +144,7 @@ protected:
     if (edit) edit(record);
     const QString ws = workspace == "demo" ? mDemo.workspaceID : workspace;
     const QString by = creator == "demo" ? mDemo.accountID : creator;
-    auto statement = T7NApp::history()->prepare(
+    auto statement = jobStore().history()->prepare(
         "insert into history (id, title, stamp, comment, data, workspace_id, created_by_user_id, created_by_email)"
         " values (?, ?, ?, ?, ?, ?, ?, ?)");
     const QStringList values{job->ID, job->Name.toLower(), record.value("stamp").toString(), job->Notes,
@@ -190,7 +190,7 @@ protected:
     bool current = false;
   };
   Notes notesOf(const PatchSetPtr& job) const {
-    auto key = T7NApp::history()->prepare(
+    auto key = jobStore().history()->prepare(
         "select portal_job_id, portal_record_cached, portal_updated_at from job_keys where job_id = ?");
     key.bindText(1, job->ID);
     if (!key.step()) return {};
@@ -241,7 +241,8 @@ protected:
   // The history's notes that its jobs are on the portal taken away, as a history restored from
   // before its uploads holds them: the next sync posts every job again.
   void forgetUploadNotes() {
-    T7NApp::history()
+    jobStore()
+        .history()
         ->prepare("update job_keys set portal_job_id = null, portal_record_cached = null, portal_updated_at = null")
         .step();
   }
@@ -293,7 +294,7 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndNote
 
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xA1)});
   EXPECT_TRUE(notesOf(job).uploaded && notesOf(job).current);
-  auto bound = T7NApp::history()->prepare("select workspace_id, created_by_user_id from history where id = ?");
+  auto bound = jobStore().history()->prepare("select workspace_id, created_by_user_id from history where id = ?");
   bound.bindText(1, job->ID);
   ASSERT_TRUE(bound.step());
   EXPECT_EQ(bound.columnText(0), mDemo.workspaceID);
@@ -308,18 +309,18 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndNote
 // asked for; working offline a save only says so.
 TEST_F(PortalJobUploadTest, ASaveStartsTheSyncOnceAndWorkingOfflineOnlySaysSo) {
   const qint64 requests = portalState().ContentSyncRequestCount();
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB0, "Saved while held back")));
+  ASSERT_TRUE(jobStore().saveMeasuredJob(measuredJob(0xB0, "Saved while held back")));
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 1);
   EXPECT_FALSE(QVDPortal::GeneralWorker(portalClient())) << "a sync held back starts no run";
 
   QVDPortal::HoldContentSyncBack(portalClient(), false);
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB1, "Saved online")));
+  ASSERT_TRUE(jobStore().saveMeasuredJob(measuredJob(0xB1, "Saved online")));
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 2);
   EXPECT_TRUE(QVDPortal::GeneralWorker(portalClient())) << "the save started a run";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()) && !QVDPortal::ContentSyncPending(portalClient()); }, 60000));
 
   portalState().setUsingOfflineCache(true);
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB2, "Saved offline")));
+  ASSERT_TRUE(jobStore().saveMeasuredJob(measuredJob(0xB2, "Saved offline")));
   EXPECT_FALSE(QVDPortal::GeneralWorker(portalClient()));
   EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 2);
   EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline");
@@ -352,7 +353,7 @@ TEST_F(PortalJobUploadTest, AnUploadedJobIsListedWithoutItsRecordFetchedOrRead) 
   ASSERT_EQ(runSync().message, "");
   QString portalJobID;
   {
-    auto key = T7NApp::history()->prepare("select portal_job_id from job_keys where job_id = ?");
+    auto key = jobStore().history()->prepare("select portal_job_id from job_keys where job_id = ?");
     key.bindText(1, job->ID);
     ASSERT_TRUE(key.step());
     portalJobID = key.columnText(0);
@@ -378,8 +379,8 @@ TEST_F(PortalJobUploadTest, HeldJobsGiveTheValuesOfTheirRecordsWithoutAFetch) {
   measured->setMetadata({{" Press ", "Press 4 "}, {"Operator", "Ann"}});
   measured->getPatchAtIdx(1)->Title = QStringLiteral(" Spot Two ");
   // Saved as the QC panel saves: with colour rows, and metadata rows that keep no letter case.
-  const PatchSetPtr described = T7NApp::saveMeasuredJob(measured);
-  const PatchSetPtr plain = T7NApp::saveMeasuredJob(measuredJob(0xA5, "Plain"));
+  const PatchSetPtr described = jobStore().saveMeasuredJob(measured);
+  const PatchSetPtr plain = jobStore().saveMeasuredJob(measuredJob(0xA5, "Plain"));
   ASSERT_TRUE(described && plain);
   ASSERT_EQ(runSync().message, "");
   ASSERT_TRUE(notesOf(described).current && notesOf(plain).current);
@@ -389,7 +390,7 @@ TEST_F(PortalJobUploadTest, HeldJobsGiveTheValuesOfTheirRecordsWithoutAFetch) {
   EXPECT_EQ(recordRequestsOf({described, plain}), QStringList());
 
   // Unmarked, as after a change on the portal, the jobs' records are fetched instead.
-  T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
+  jobStore().history()->prepare("update job_keys set portal_updated_at = null").step();
   mPortal->clearRequests();
   const QJsonArray fromPortal = collectValues();
   EXPECT_EQ(recordRequestsOf({described, plain}).size(), 2);
@@ -442,14 +443,14 @@ TEST_F(PortalJobUploadTest, AnOlderHomeWithOnlyCachedCopiesUploadsNothingTwiceAn
   const QJsonArray listed = collectValues();
   ASSERT_EQ(listed.size(), 6);
   for (const PatchSetPtr& job : jobs) cacheAsAnEarlierVersionDid(job);
-  T7NApp::history()->prepare("update job_keys set portal_record_cached = null, portal_updated_at = null").step();
+  jobStore().history()->prepare("update job_keys set portal_record_cached = null, portal_updated_at = null").step();
 
   mPortal->clearRequests();
   EXPECT_EQ(runSync().message, "");
   EXPECT_TRUE(uploads().isEmpty());
   for (const PatchSetPtr& job : jobs) EXPECT_TRUE(notesOf(job).uploaded) << job->Name.toStdString();
 
-  T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
+  jobStore().history()->prepare("update job_keys set portal_updated_at = null").step();
   mPortal->clearRequests();
   EXPECT_EQ(collectValues(), listed);
   search();
@@ -630,7 +631,8 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
           mDemo.workspaceID, mDemo.accountID,
           {.captureID = capture, .name = job->Name, .measuredAt = job->stamp.toUTC(), .patches = {"Cyan"},
            .creatorName = QString(PortalStandIn::kDemoEmail).section('@', 0, 0)});
-      ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(mDemo.workspaceID, true, {{capture, record.value("job_id").toString()}}));
+      ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(portalState(), mDemo.workspaceID, true,
+                                                  {{capture, record.value("job_id").toString()}}));
     }
   };
   struct Case {
@@ -732,7 +734,7 @@ TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsLeftOutWithItsMessageAndTheOth
   int number = 0x100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    T7NApp::history()->prepare("delete from history").step();  // the last case's bad job
+    jobStore().history()->prepare("delete from history").step();  // the last case's bad job
     const PatchSetPtr bad = measuredJob(++number, "Bad");
     std::function<void(QJsonObject&)> edit = [&](QJsonObject& record) {
       c.spoil(*bad, record);
@@ -764,8 +766,8 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   for (int i = 1; i <= 10; ++i) {
     const auto bar = spotColorBar(QStringLiteral("bar-%1").arg(i), QStringLiteral("Bar %1").arg(i));
     if (i == 4) bar->Rows = 65;
-    colorBars.colorBars.append(bar);
-    colorBars.local.append({bar, T7NApp::ActiveColorBarOwner()});  // saved here
+    colorBars().colorBars.append(bar);
+    colorBars().local.append({bar, T7NApp::ActiveColorBarOwner(portalState())});  // saved here
     const PatchSetPtr job = measuredJob(0x300 + i, QStringLiteral("Job %1").arg(i));
     job->stamp = job->stamp.addSecs(i);
     store(job);
@@ -799,7 +801,7 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   EXPECT_EQ(portalCaptures().size(), 9);
   EXPECT_FALSE(portalCaptures().contains(capture(0x303)));
   QStringList listed;
-  for (const auto& bar : portalColorBars.colorBars) listed << bar->Name;
+  for (const auto& bar : portalColorBars().colorBars) listed << bar->Name;
   EXPECT_EQ(listed, QStringList({"Web bar"})) << "the run's end brought the portal's bars into the list";
   EXPECT_TRUE(QVDPortal::InitialContentSyncComplete(portalClient()));
   ASSERT_EQ(told.size(), 3) << "a box per item";
@@ -901,6 +903,7 @@ TEST_F(PortalJobUploadTest, TwentyJobsSavedWhileThePortalFailsAllArriveOnceAfter
 
   // Both programs start again on their files.
   T7NApp::reset();
+  jobStore().setHistory(nullptr);
   restart();
   mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
   ASSERT_TRUE(mPortal->start(port));
@@ -940,10 +943,10 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   // cached record: it is bound, noted and not sent.
   cacheAsAnEarlierVersionDid(job);
   const auto forgetNote = [&] {
-    T7NApp::history()->prepare("update job_keys set portal_record_cached = null").step();
+    jobStore().history()->prepare("update job_keys set portal_record_cached = null").step();
   };
   const auto noted = [&] {
-    auto note = T7NApp::history()->prepare("select portal_record_cached from job_keys where job_id = ?");
+    auto note = jobStore().history()->prepare("select portal_record_cached from job_keys where job_id = ?");
     note.bindText(1, job->ID);
     return note.step() && note.columnInt64(0) == 1;
   };
@@ -1010,7 +1013,7 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
   EXPECT_EQ(portalCaptures(), expected) << "each job once";
   for (const PatchSetPtr& job : jobs) EXPECT_TRUE(notesOf(job).uploaded) << job->Name.toStdString();
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), {}, mPage), 0) << "every job counted on the portal's pages alone";
-  auto rows = T7NApp::history()->prepare("select count(*) from history");
+  auto rows = jobStore().history()->prepare("select count(*) from history");
   ASSERT_TRUE(rows.step());
   EXPECT_EQ(rows.columnInt64(0), kJobs);
 }

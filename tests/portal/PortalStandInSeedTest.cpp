@@ -39,7 +39,7 @@ protected:
     for (int n = 0; n < count; ++n) {
       auto job = MeasuredJob::make(name(n), patches, {{"Press", QString::number(n % 3)}}, "Shift A");
       job->stamp = QDateTime(QDate(2026, 2, 3), QTime(8, 0)).addSecs(60 * n);
-      jobs << T7NApp::saveMeasuredJob(job);
+      jobs << jobStore().saveMeasuredJob(job);
       if (!jobs.last()) ADD_FAILURE() << "job " << n << " was not saved";
     }
     return jobs;
@@ -73,8 +73,8 @@ protected:
       reads += request.method == "GET" && paths.contains(request.path.mid(request.path.lastIndexOf("/qc-jobs/")));
     return reads;
   }
-  static void forgetUploadNotes() {
-    T7NApp::history()->exec(
+  void forgetUploadNotes() {
+    jobStore().history()->exec(
         "update job_keys set portal_job_id = null, portal_record_cached = null, portal_updated_at = null");
   }
 
@@ -92,7 +92,7 @@ TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSear
   // One the sync would not send either: the portal takes names of at most 160 characters.
   auto tooLong = MeasuredJob::make(QString(161, 'N'), 2);
   tooLong->stamp = QDateTime(QDate(2026, 2, 4), QTime(8, 0));
-  const PatchSetPtr leftOut = T7NApp::saveMeasuredJob(tooLong);
+  const PatchSetPtr leftOut = jobStore().saveMeasuredJob(tooLong);
   ASSERT_TRUE(leftOut);
 
   const auto outcome = PortalStandInSeed::seedHistory(portalState(), mPortal->store());
@@ -161,7 +161,7 @@ TEST_F(PortalStandInSeedTest, ASeededJobIsTheRecordItsUploadWouldHaveLeft) {
     EXPECT_EQ(seededJobs.value(job.key()), job.value()) << job.value().value("job_name").toString().toStdString();
 
   // The history's notes name the seeded records, as an upload's name the records it got.
-  auto notes = T7NApp::history()->prepare("select portal_job_id, portal_updated_at from job_keys");
+  auto notes = jobStore().history()->prepare("select portal_job_id, portal_updated_at from job_keys");
   QSet<QString> noted;
   while (notes.step()) noted << notes.columnText(0) + ' ' + notes.columnText(1);
   QSet<QString> records;

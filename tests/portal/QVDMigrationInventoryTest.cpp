@@ -89,7 +89,7 @@ protected:
     return keys;
   }
   bool migrate(const QList<QVDMigrationItemPtr>& items, QString& summary, QString& error) {
-    return mInventory.Migrate(colorBars, items, summary, error);
+    return mInventory.Migrate(colorBars(), items, summary, error);
   }
 
   QVDMigrationInventory mInventory{portalClient()};
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(MigrationTest, TheInventoryListsEveryLegacySourceWithItsCountsAndStatus) {
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   EXPECT_EQ(mInventory.TotalItemCount(), 0);  // no "Vexo Orvel" folder at all
 
   LegacyData::writeLibrary(" Brand .VEXO", 3);
@@ -127,7 +127,7 @@ TEST_F(MigrationTest, TheInventoryListsEveryLegacySourceWithItsCountsAndStatus) 
                             LegacyData::bytes(LegacyData::colorBarsFile());
 
   for (int pass = 0; pass < 2; ++pass) {  // a second refresh lists the same once
-    mInventory.Refresh(colorBars);
+    mInventory.Refresh(colorBars());
     QList<QVDMigrationItemPtr> items = mInventory.Items();
     ASSERT_EQ(mInventory.LocalLibraryCount, 5);
     ASSERT_EQ(mInventory.ColorBarCount, 4);
@@ -155,7 +155,7 @@ TEST_F(MigrationTest, TheInventoryListsEveryLegacySourceWithItsCountsAndStatus) 
   setLibraryRight(false);
   QString message;
   ASSERT_TRUE(QVDPortal::LoadWorkspaces(portalClient(), message)) << message.toStdString();
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   EXPECT_EQ(mInventory.DestinationWorkspaceID, mDemo.workspaceID);
   EXPECT_FALSE(mInventory.DestinationWorkspaceName.isEmpty());
   EXPECT_FALSE(mInventory.DestinationIsEligible);
@@ -167,7 +167,7 @@ TEST_F(MigrationTest, AWronglyKeyedLibraryOrNoRoomForTheCopiesCannotBeOpened) {
   LibrarySettings::setLibraryFileKey("another key");
   LegacyData::writeLibrary("Foreign.vexo", 3);
   LibrarySettings::reset();
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   QStringList found = described(mInventory.Items());
   found.sort();
   EXPECT_EQ(found, (QStringList{"Brand | library | 4/4 | Ready", "Foreign | library | 0/0 | Could not be opened",
@@ -181,7 +181,7 @@ TEST_F(MigrationTest, AWronglyKeyedLibraryOrNoRoomForTheCopiesCannotBeOpened) {
     ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     touched.close();
     const FileSizeLimit fullDisk(1024);
-    mInventory.Refresh(colorBars);
+    mInventory.Refresh(colorBars());
   }
   found = described(mInventory.Items());
   found.sort();
@@ -212,7 +212,7 @@ TEST_F(MigrationTest, ALibraryThatCannotCountItsColoursIsToldAsDamagedAndGivesWh
   worn.write(QByteArray(16, '\x5a'));
   worn.close();
 
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   ASSERT_EQ(mInventory.TotalItemCount(), 1);
   const QVDMigrationItemPtr item = mInventory.Items().first();
   EXPECT_EQ(describe(item), "Worn | library | -1/4 | Damaged file: 4 colors can be read");
@@ -222,7 +222,7 @@ TEST_F(MigrationTest, ALibraryThatCannotCountItsColoursIsToldAsDamagedAndGivesWh
   ASSERT_TRUE(migrate({item}, summary, error)) << error.toStdString();
   ASSERT_EQ(workspaceLibraries().size(), 1);
   EXPECT_TRUE(workspaceLibraries()[0].endsWith(": 4")) << workspaceLibraries()[0].toStdString();
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   EXPECT_EQ(mInventory.Items().first()->Status, "Already migrated");
   EXPECT_FALSE(mInventory.Items().first()->Selectable);
 }
@@ -263,13 +263,13 @@ TEST_F(MigrationTest, TheLegacyColorBarDatabaseIsReadAsOutsideInputWithinItsBoun
   };
   for (const auto& c : cases) {
     writeCraftedColorBars(c.schema);
-    mInventory.Refresh(colorBars);
+    mInventory.Refresh(colorBars());
     EXPECT_EQ(mInventory.ColorBarCount, c.bars) << c.what;
   }
   // Beyond the bound on what it reads the scan stops, keeping what came before.
   QVDMigrationInventory::setMaximumColorBarBytes(2 * record.toUtf8().size());
   writeCraftedColorBars("create table colorbar (id text, data text);" + insert + insert + insert + insert);
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   EXPECT_EQ(mInventory.ColorBarCount, 2);
 }
 
@@ -278,8 +278,8 @@ TEST_F(MigrationTest, TheStartUpScanReadsTheFilesOnAWorkerForTheOneInventory) {
   QThreadPool workers;
   QVDPortal::BeginMigrationScan(portalClient(), workers);
   workers.waitForDone();
-  const auto inventory = QVDPortal::MigrationInventory(portalClient(), colorBars);
-  EXPECT_EQ(QVDPortal::MigrationInventory(portalClient(), colorBars), inventory);
+  const auto inventory = QVDPortal::MigrationInventory(portalClient(), colorBars());
+  EXPECT_EQ(QVDPortal::MigrationInventory(portalClient(), colorBars()), inventory);
   EXPECT_EQ(described(inventory->Items()), QStringList{"Brand | library | 4/4 | Ready"});
 }
 
@@ -288,7 +288,7 @@ TEST_F(MigrationTest, ThreeIdenticalLibrariesBecomeOneWorkspaceLibraryAndARecord
   QFile::copy(first, LegacyData::library("Brand copy.vexo"));
   QFile::copy(first, LegacyData::library("Brand again.vexo"));
   const QByteArray before = LegacyData::bytes(first);
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   ASSERT_EQ(mInventory.TotalItemCount(), 3);
 
   QString summary, error;
@@ -307,7 +307,7 @@ TEST_F(MigrationTest, ThreeIdenticalLibrariesBecomeOneWorkspaceLibraryAndARecord
   EXPECT_EQ(migrationRecords()[0].size(), 92);
   EXPECT_TRUE(T7NDictionary(path("prefs.json"), QString()).contains(migrationRecords()[0]));
 
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   for (const auto& item : mInventory.Items()) {
     EXPECT_EQ(item->Status, "Already migrated");
     EXPECT_TRUE(item->AlreadyMigrated);
@@ -397,7 +397,7 @@ TEST_F(MigrationTest, AHalfMadeLibraryLeftByACrashOrARefusedDeletionIsReplacedOn
   // offers the library again.
   mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
   T7NApp::setPreferences(mPreferences.get());
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   ASSERT_EQ(mInventory.TotalItemCount(), 1);
   EXPECT_EQ(mInventory.Items()[0]->Status, "Ready");
 
@@ -423,7 +423,7 @@ protected:
     T7NApp::setColorBars(T7NApp::OpenColorBarDatabase(path("data")));
     ASSERT_TRUE(T7NApp::ColorBars());
     const QJsonObject record = QJsonDocument::fromJson(LegacyData::colorBarRecord("", "press a", 1).toUtf8()).object();
-    ASSERT_TRUE(T7NApp::AddMigratedColorBar(colorBars, std::make_shared<PatchSet>(&record, false)));
+    ASSERT_TRUE(T7NApp::AddMigratedColorBar(colorBars(), std::make_shared<PatchSet>(&record, false)));
   }
   void TearDown() override {
     T7NApp::setColorBars(nullptr);
@@ -431,7 +431,7 @@ protected:
   }
   QStringList localNames() const {
     QStringList names;
-    for (const auto& bar : colorBars.colorBars) names << bar->Name;
+    for (const auto& bar : colorBars().colorBars) names << bar->Name;
     names.sort();
     return names;
   }
@@ -448,7 +448,7 @@ TEST_F(ColorBarMigrationTest, BarsAreStoredUnderFreeNamesUploadedAndRecordedOnce
   ASSERT_TRUE(LegacyData::writeColorBars({LegacyData::colorBarRecord("", "Press A ", 2),
                                           LegacyData::colorBarRecord("", " ", 1),
                                           LegacyData::colorBarRecord("", "", 1)}));
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   ASSERT_EQ(mInventory.ColorBarCount, 3);
   QString summary, error;
   ASSERT_TRUE(migrate(mInventory.Items(), summary, error)) << error.toStdString();
@@ -459,16 +459,16 @@ TEST_F(ColorBarMigrationTest, BarsAreStoredUnderFreeNamesUploadedAndRecordedOnce
   for (const QString& key : migrationRecords()) EXPECT_EQ(key.size(), 93);
 
   // Read again, the bars (which have no id or stamp of their own) are still known as migrated.
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   for (const auto& item : mInventory.Items()) EXPECT_EQ(item->Status, "Already migrated");
 
   // A migrated bar deleted locally is offered again, and its record goes.
-  for (const auto& bar : colorBars.colorBars)
+  for (const auto& bar : colorBars().colorBars)
     if (bar->Name == "Untitled color bar") {
-      ASSERT_TRUE(T7NApp::removeColorbar(colorBars, bar));
+      ASSERT_TRUE(T7NApp::removeColorbar(colorBars(), bar));
       break;
     }
-  mInventory.Refresh(colorBars);
+  mInventory.Refresh(colorBars());
   EXPECT_EQ(mInventory.Items().size(), 3);
   EXPECT_EQ(migrationRecords().size(), 2);
 }
@@ -487,7 +487,7 @@ TEST_F(ColorBarMigrationTest, AnUploadThePortalDoesNotConfirmLeavesNoLocalCopy) 
   };
   for (const auto& c : cases) {
     mPortal->setFault(PortalStandIn::kColorBarsPost, c.fault);
-    mInventory.Refresh(colorBars);
+    mInventory.Refresh(colorBars());
     QString summary, error;
     EXPECT_FALSE(migrate(mInventory.Items(), summary, error)) << c.what;
     EXPECT_EQ(error.toStdString(), ("The color bar \u201CDaily\u201D could not be uploaded. " + c.reason).toStdString());

@@ -25,18 +25,13 @@ protected:
 
   void SetUp() override {
     PortalTest::SetUp();
-    T7NApp::setPortalState(&portalState());
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    jobStore().setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                          T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(jobStore().history());
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(portalState().HistorySearchReady());
     QVDPortal::setHistoryListener({[this] { ++mChanges; }});
-  }
-  void TearDown() override {
-    PortalTest::TearDown();  // the workers stop before the state is taken back
-    T7NApp::setPortalState(nullptr);
   }
 
   // A query of the history workspace.
@@ -77,9 +72,11 @@ protected:
 
   // A local job of the demo account in the demo workspace, titled "Old name".
   void addLocalJob(const QString& id) {
-    T7NApp::history()
-        ->prepare("insert into history (id, title, stamp, data, workspace_id, created_by_user_id) "
-                  "values (?, 'old name', '2026-11-20 10:00:00', ?, ?, ?)")
+    jobStore()
+        .history()
+        ->prepare(
+            "insert into history (id, title, stamp, data, workspace_id, created_by_user_id) "
+            "values (?, 'old name', '2026-11-20 10:00:00', ?, ?, ?)")
         .bindText(1, id)
         .bindText(2, R"({"name":"Old name"})")
         .bindText(3, mDemo.workspaceID)
@@ -208,7 +205,7 @@ TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPa
   ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), {}, mPage), 1);
   ASSERT_TRUE(search({.name = "new"}).first);
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), {}, mPage), 0) << "the portal holds it";
-  Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
+  Sqlite::Statement title = jobStore().history()->prepare("select title from history where id = ?");
   title.bindText(1, id);
   ASSERT_TRUE(title.step());
   EXPECT_EQ(title.columnText(0), "new name");
@@ -256,7 +253,7 @@ TEST_F(PortalHistorySearchTest, ARefusedLocalTitleIsSkippedAndThePageStillShows)
                      .patches = {"Cyan"}});
   EXPECT_EQ(search({.name = "renamed"}), qMakePair(true, QString()));
   EXPECT_EQ(jobNames(), QStringList{tooLong}) << "the portal's job is listed";
-  Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
+  Sqlite::Statement title = jobStore().history()->prepare("select title from history where id = ?");
   title.bindText(1, id);
   ASSERT_TRUE(title.step());
   EXPECT_EQ(title.columnText(0), "old name") << "the local job is left as it was";
@@ -360,7 +357,7 @@ TEST_F(PortalHistorySearchTest, AnOwnJobHeldHereIsCheckedByItsMarkAndItsChangeSt
                                               {.captureID = QVDPortal::JobCaptureID(id), .name = "New name",
                                                .measuredAt = QDateTime::currentDateTimeUtc(), .patches = {"Cyan"}});
   const auto mark = [&] {
-    Sqlite::Statement query = T7NApp::history()->prepare("select portal_updated_at from job_keys where job_id = ?");
+    Sqlite::Statement query = jobStore().history()->prepare("select portal_updated_at from job_keys where job_id = ?");
     query.bindText(1, id);
     return query.step() ? query.columnText(0) : QString();
   };
@@ -402,7 +399,7 @@ TEST_F(PortalHistorySearchTest, AnOwnJobHeldHereIsCheckedByItsMarkAndItsChangeSt
 
   // As an older version left it: the cached copy without the mark.
   ASSERT_TRUE(portalState().Cache()->SaveJobRecord(portalState().RememberedEmail(), mDemo.workspaceID, id, changed));
-  T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
+  jobStore().history()->prepare("update job_keys set portal_updated_at = null").step();
   mPortal->clearRequests();
   ASSERT_TRUE(search({.name = "new"}).first);
   EXPECT_EQ(paths().size(), 1) << "the cached copy serves";

@@ -515,7 +515,7 @@ QJsonObject manifest(const QJsonArray& records, bool complete = true) {
 // beside another) starts signed out and without the first one's workspace, cache, uploads,
 // search, sync or manifest, and what it is told stays its own. Its history values are numbered
 // on from every earlier object's, so that nothing worked out from one object's values passes for
-// another's. The old road reads the newest object while it lives, and a fresh spare after it.
+// another's.
 TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
   signIn("owner");
   state().NoteJobUploaded(kJobA);

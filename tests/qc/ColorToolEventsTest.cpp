@@ -129,7 +129,7 @@ TEST_F(ColorToolEventsTest, TheAdvanceModeIsRestoredFromThePreferencesWhenThePan
     if (!test.stored.isNull()) preferences->insert("measureadvancemode", test.stored);
     if (!test.closePatch.isNull()) preferences->insert("closepatch", test.closePatch);
     ColorTool::setAutoSelect(Mode::AutoAdvance);
-    ColorTool panel(colorBars, catalogue);
+    ColorTool panel(jobStore, colorBars, catalogue);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     EXPECT_EQ(ColorTool::AutoSelect(), test.mode) << test.what;
@@ -770,7 +770,7 @@ TEST_F(ColorToolEventsTest, ASwitchToDarkPaintsEveryTextAsAPanelBuiltDark) {
   };
   fill(*tool);
   Appearance::setDarkModeOverride(true);
-  ColorTool dark(colorBars, catalogue);
+  ColorTool dark(jobStore, colorBars, catalogue);
   dark.resize(tool->size());
   dark.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));

@@ -18,7 +18,7 @@ protected:
   void SetUp() override {
     PanelHomeTest::SetUp();
     if (HasFatalFailure()) return;
-    tool = std::make_unique<ColorTool>(colorBars, catalogue);
+    tool = std::make_unique<ColorTool>(jobStore, colorBars, catalogue);
     tool->resize(1440, 801);
     tool->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.get()));
@@ -34,7 +34,7 @@ protected:
     return QRect(control->parentWidget()->mapTo(tool.get(), control->pos()), control->size());
   }
 
-  T7NApp::ColorBarRegistry colorBars;
+  T7NApp::ColorBarRegistry colorBars{portalState};
   Tintory::Catalogue catalogue;
   std::unique_ptr<ColorTool> tool;
 };

@@ -56,7 +56,6 @@ protected:
 
   void SetUp() override {
     ColorToolTest::SetUp();
-    T7NApp::setPortalState(&portalState);
     signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       questions.append(question);
@@ -67,12 +66,8 @@ protected:
 
   void TearDown() override {
     ReportPrinting::PrintToFile.clear();
-    T7NApp::setPortalState(nullptr);
     ColorToolTest::TearDown();
   }
-
-  // The portal state the store reads when the panel saves, as the shell hands it its own.
-  QVDPortal::PortalState portalState;
 
   // Paper, then cyan, magenta, yellow and black solids, each measured unless `unmeasured` names
   // its position.
@@ -123,7 +118,7 @@ protected:
                                            T7NApp::HistoryDB::kVersion);
   }
   qint64 storedJobs() const {
-    Sqlite::Statement count = T7NApp::history()->prepare(QStringLiteral("select count(*) from history"));
+    Sqlite::Statement count = jobStore.history()->prepare(QStringLiteral("select count(*) from history"));
     return count.step() ? count.columnInt64(0) : -1;
   }
 

@@ -158,7 +158,7 @@ TEST_F(ColorToolLayoutTest, TheCompactBoxLiesOverTheRowCountAndTakesItsClicks) {
 
 // The state that construction leaves, before any control or the panel has opened.
 TEST_F(ColorToolTest, ConstructionState) {
-  ColorTool fresh(colorBars, catalogue);
+  ColorTool fresh(jobStore, colorBars, catalogue);
   EXPECT_EQ(fresh.size(), QSize(1440, 801));
   EXPECT_EQ(fresh.focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(fresh.acceptDrops());
@@ -302,7 +302,7 @@ TEST_F(ColorToolTest, HandlersWithAFixedAnswer) {
 
 TEST_F(ColorToolTest, AdvanceModeIsSharedByEveryPanel) {
   ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
-  ColorTool other(colorBars, catalogue);
+  ColorTool other(jobStore, colorBars, catalogue);
   EXPECT_EQ(ColorTool::AutoSelect(), ColorTool::AdvanceMode::AutoAdvance);
 }
 

@@ -16,15 +16,15 @@ using DamagedPageTest = T7NAppTest;
 
 TEST_F(DamagedPageTest, AHistorySearchThatMeetsADamagedPageHasTheHistoryRepairedAtItsNextOpen) {
   signIn();
-  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(dataFolder()));
-  for (const QString name : {"Morning run", "Noon run", "Evening run"}) ASSERT_TRUE(MeasuredJob::saved(name));
-  T7NApp::setHistory(nullptr);  // closed cleanly: the next open needs no check
+  jobStore.setHistory(T7NApp::OpenHistoryDatabase(dataFolder()));
+  for (const QString name : {"Morning run", "Noon run", "Evening run"}) ASSERT_TRUE(MeasuredJob::saved(jobStore, name));
+  jobStore.setHistory(nullptr);  // closed cleanly: the next open needs no check
 
   T7NApp::HistoryRecovery recovery;
   std::shared_ptr<Sqlite::Connection> history = T7NApp::OpenHistoryDatabase(dataFolder(), {}, &recovery);
   ASSERT_TRUE(history);
   ASSERT_TRUE(recovery.damagedFile.isEmpty());
-  T7NApp::setHistory(history);
+  jobStore.setHistory(history);
   // Damaged while the history is open, as by a write of another program or a failing disk.
   ASSERT_GT(PointIndexCellsOutside(historyFile(), StorageSettings::historyDatabaseKey()), 0);
   history->releaseCachedPages();
@@ -33,7 +33,7 @@ TEST_F(DamagedPageTest, AHistorySearchThatMeetsADamagedPageHasTheHistoryRepaired
   T7NApp::JobHistory::Search(portalState, {{}, kWorkspace}, {});
   EXPECT_TRUE(history->foundDamaged());
   // Let go of by its last holder, its close is not noted: the next open checks the file.
-  T7NApp::setHistory(nullptr);
+  jobStore.setHistory(nullptr);
   ASSERT_EQ(history.use_count(), 1);
   history.reset();
 

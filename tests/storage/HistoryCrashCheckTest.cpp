@@ -29,10 +29,10 @@ protected:
     start();
     QList<qint64> lengths;
     for (int i = 1; i <= jobs; ++i) {
-      EXPECT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 24));
+      EXPECT_TRUE(MeasuredJob::saved(jobStore, QString("Job %1").arg(i), 24));
       lengths << QFileInfo(historyFile()).size();
     }
-    T7NApp::reset();
+    closeDatabases();
     return lengths;
   }
 

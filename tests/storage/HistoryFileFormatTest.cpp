@@ -21,7 +21,7 @@ protected:
     start();
   }
   void TearDown() override {
-    T7NApp::reset();
+    closeDatabases();
     T7NAppTest::TearDown();
   }
 
@@ -48,9 +48,9 @@ protected:
 };
 
 TEST_F(HistoryFileFormatTest, TheShellListsTheJobsOfAHistoryTheProgramWrote) {
-  ASSERT_TRUE(MeasuredJob::saved("Morning run", 24));
-  ASSERT_TRUE(MeasuredJob::saved("Evening run", 500));
-  T7NApp::reset();
+  ASSERT_TRUE(MeasuredJob::saved(jobStore, "Morning run", 24));
+  ASSERT_TRUE(MeasuredJob::saved(jobStore, "Evening run", 500));
+  closeDatabases();
 
   const auto listed = inShell(historyFile(), keyed(Sqlite::Connection::kLargePages) +
                                                  "select title, (select count(*) from colors where job_id = id) "
@@ -64,8 +64,8 @@ TEST_F(HistoryFileFormatTest, TheShellListsTheJobsOfAHistoryTheProgramWrote) {
 // The shell copies a history the program wrote into a file of its own, at either page size; the
 // program opens it as its history at the next start, lists its jobs and saves into it.
 TEST_P(HistoryFileFormatTest, TheProgramTakesAHistoryTheShellWroteAsItsOwn) {
-  ASSERT_TRUE(MeasuredJob::saved("Written by the program", 24));
-  T7NApp::reset();
+  ASSERT_TRUE(MeasuredJob::saved(jobStore, "Written by the program", 24));
+  closeDatabases();
   const QString copy = path("copy.db");
   ASSERT_TRUE(inShell(historyFile(), keyed(Sqlite::Connection::kLargePages) +
                                          QString("ATTACH DATABASE %1 AS copy KEY %2;\nPRAGMA copy.cipher_page_size = %3;\n"
@@ -76,12 +76,12 @@ TEST_P(HistoryFileFormatTest, TheProgramTakesAHistoryTheShellWroteAsItsOwn) {
   ASSERT_TRUE(QFile::rename(copy, historyFile()));
 
   restart();
-  ASSERT_TRUE(T7NApp::history()) << "the shell's file opened as the history";
-  EXPECT_EQ(T7NApp::history()->cipherPageSize(), GetParam());
-  EXPECT_EQ(rows(*T7NApp::history(), "select title from history"), QStringList{"written by the program"});
-  ASSERT_TRUE(MeasuredJob::saved("Written after the shell", 24));
-  EXPECT_EQ(count(*T7NApp::history(), "colors"), 48);
-  T7NApp::reset();
+  ASSERT_TRUE(jobStore.history()) << "the shell's file opened as the history";
+  EXPECT_EQ(jobStore.history()->cipherPageSize(), GetParam());
+  EXPECT_EQ(rows(*jobStore.history(), "select title from history"), QStringList{"written by the program"});
+  ASSERT_TRUE(MeasuredJob::saved(jobStore, "Written after the shell", 24));
+  EXPECT_EQ(count(*jobStore.history(), "colors"), 48);
+  closeDatabases();
   EXPECT_EQ(inShell(historyFile(), keyed(GetParam()) + "select count(*) from history;\n"), QStringList{"2"});
 }
 

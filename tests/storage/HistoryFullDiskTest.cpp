@@ -17,7 +17,7 @@ protected:
     start();
   }
   void TearDown() override {
-    T7NApp::reset();
+    closeDatabases();
     disk.reset();
     T7NAppTest::TearDown();
   }
@@ -28,25 +28,25 @@ protected:
 // The room left when the disk fills: none, so that the journal's first write is refused, or some,
 // so that the job's record runs out of it part of the way into the file.
 TEST_P(HistoryFullDiskTest, ARefusedSaveTellsTheDiskAndTheNextOneAfterSpaceReturnsGoesThrough) {
-  ASSERT_TRUE(MeasuredJob::saved("Before the disk filled", 24));
+  ASSERT_TRUE(MeasuredJob::saved(jobStore, "Before the disk filled", 24));
   disk->leaveRoom(GetParam());
   for (int press = 1; press <= 2; ++press) {
     QString whyNot;
-    EXPECT_FALSE(T7NApp::saveMeasuredJob(MeasuredJob::make("On a full disk", 500), &whyNot)) << "press " << press;
+    EXPECT_FALSE(jobStore.saveMeasuredJob(MeasuredJob::make("On a full disk", 500), &whyNot)) << "press " << press;
     EXPECT_TRUE(whyNot.startsWith("The disk is full.")) << whyNot.toStdString();
     EXPECT_FALSE(whyNot.contains("damaged")) << whyNot.toStdString();
   }
   EXPECT_GT(disk->refused(), 0) << "the saves ran into the full disk";
 
   disk->freeSpace();
-  ASSERT_TRUE(MeasuredJob::saved("After space returned", 500)) << "the history takes saves again at once";
-  ASSERT_TRUE(MeasuredJob::saved("And the one after", 24));
-  EXPECT_EQ(rows(*T7NApp::history(), "select title from history order by rowid"),
+  ASSERT_TRUE(MeasuredJob::saved(jobStore, "After space returned", 500)) << "the history takes saves again at once";
+  ASSERT_TRUE(MeasuredJob::saved(jobStore, "And the one after", 24));
+  EXPECT_EQ(rows(*jobStore.history(), "select title from history order by rowid"),
             (QStringList{"before the disk filled", "after space returned", "and the one after"}))
       << "titles are kept in lower case for the search";
-  EXPECT_EQ(rows(*T7NApp::history(), "PRAGMA integrity_check"), QStringList{"ok"});
+  EXPECT_EQ(rows(*jobStore.history(), "PRAGMA integrity_check"), QStringList{"ok"});
 
-  T7NApp::reset();
+  closeDatabases();
   EXPECT_TRUE(HistorySalvage::unchangedSinceClosed(historyFile())) << "the next start has no damage to look for";
 }
 

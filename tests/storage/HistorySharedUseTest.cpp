@@ -32,8 +32,8 @@ struct Account {
 // jobs named `prefix` 1, 2, ...; the problems it meets are recorded, so that a run reports them all.
 class SharedHistoryWork {
 public:
-  SharedHistoryWork(QVDPortal::PortalState& portal, Account account, QString prefix, int jobs)
-      : mPortal(portal), mAccount(std::move(account)), mPrefix(std::move(prefix)), mJobs(jobs) {}
+  SharedHistoryWork(T7NApp::JobStore& store, Account account, QString prefix, int jobs)
+      : mStore(store), mPortal(store.portal()), mAccount(std::move(account)), mPrefix(std::move(prefix)), mJobs(jobs) {}
 
   void run() {
     std::thread sync([this] { syncWorker(); });
@@ -68,7 +68,8 @@ private:
 
   void saveOnUserInterfaceThread() {
     for (int i = 1; i <= mJobs; ++i) {
-      const auto stored = MeasuredJob::saved(QStringLiteral("%1 %2").arg(mPrefix).arg(i), 3, {{"Press", mPrefix}});
+      const auto stored =
+          MeasuredJob::saved(mStore, QStringLiteral("%1 %2").arg(mPrefix).arg(i), 3, {{"Press", mPrefix}});
       std::lock_guard guard(mMutex);
       if (stored) {
         mSaved << stored->ID;
@@ -84,9 +85,10 @@ private:
   void syncWorker() {
     QSet<QString> done;
     while (mSaving || done.size() < savedIDs().size()) {
-      for (const auto& job : T7NApp::HistoryJobsForPortal(mAccount.workspace, true)) {
+      for (const auto& job : T7NApp::HistoryJobsForPortal(mPortal, mAccount.workspace, true)) {
         if (!job->Name.startsWith(mPrefix) || done.contains(job->ID)) continue;
-        if (!T7NApp::BindHistoryJobToWorkspace(job->ID, mAccount.workspace)) problem("binding " + job->ID + " failed");
+        if (!T7NApp::BindHistoryJobToWorkspace(mPortal, job->ID, mAccount.workspace))
+          problem("binding " + job->ID + " failed");
         cacheAndReadBack(job->ID, "sync");
         done.insert(job->ID);
       }
@@ -101,18 +103,18 @@ private:
     while (mSaving || done.size() < savedIDs().size()) {
       QSet<QString> captures;
       for (const QString& id : savedIDs()) captures.insert(QVDPortal::JobCaptureID(id));
-      const auto local = T7NApp::HistoryJobIDsForCaptures(mAccount.workspace, true, captures);
+      const auto local = T7NApp::HistoryJobIDsForCaptures(mPortal, mAccount.workspace, true, captures);
       QHash<QString, QString> onPortal;
       for (auto entry = local.begin(); entry != local.end(); ++entry) {
         if (done.contains(entry.value())) continue;
-        if (!T7NApp::UpdateHistoryJobFromPortal(entry.value(), mAccount.workspace, mAccount.user,
+        if (!T7NApp::UpdateHistoryJobFromPortal(mPortal, entry.value(), mAccount.workspace, mAccount.user,
                                                 renamedName(entry.value()), "checked at the press"))
           problem("renaming " + entry.value() + " failed");
         onPortal.insert(entry.key(), "portal-" + entry.value());
         cacheAndReadBack(entry.value(), "search");
         done.insert(entry.value());
       }
-      if (!onPortal.isEmpty() && !T7NApp::MarkHistoryJobsOnPortal(mAccount.workspace, true, onPortal))
+      if (!onPortal.isEmpty() && !T7NApp::MarkHistoryJobsOnPortal(mPortal, mAccount.workspace, true, onPortal))
         problem("marking jobs on the portal failed");
       QThread::msleep(5);
     }
@@ -136,6 +138,7 @@ private:
     }
   }
 
+  T7NApp::JobStore& mStore;
   QVDPortal::PortalState& mPortal;
   const Account mAccount;
   const QString mPrefix;
@@ -152,7 +155,7 @@ protected:
     T7NAppTest::SetUp();
     signIn();
     start();
-    ASSERT_TRUE(T7NApp::history());
+    ASSERT_TRUE(jobStore.history());
   }
 
   static Account account() { return {kWorkspace, kUser, kEmail}; }
@@ -181,7 +184,7 @@ protected:
 };
 
 TEST_F(HistorySharedUseTest, SavingSyncingAndSearchingAtOnceLoseNothing) {
-  SharedHistoryWork work(portalState, account(), "Run", 30);
+  SharedHistoryWork work(jobStore, account(), "Run", 30);
   work.run();
   EXPECT_EQ(work.problems(), QStringList());
   EXPECT_EQ(work.savedIDs().size(), 30);
@@ -195,12 +198,13 @@ TEST_F(HistorySharedUseTest, TheSyncASaveStartsFindsTheHistoryFree) {
   bool inTime = false;
   std::thread worker;
   T7NApp::setSaveListener([&] {
-    worker = std::thread([&listed] { listed = T7NApp::HistoryJobsForPortal(kWorkspace, true).size(); });
+    worker =
+        std::thread([this, &listed] { listed = T7NApp::HistoryJobsForPortal(portalState, kWorkspace, true).size(); });
     QDeadlineTimer deadline(3000);
     while (listed < 0 && !deadline.hasExpired()) QThread::msleep(10);
     inTime = listed >= 0;
   });
-  const bool saved = MeasuredJob::saved("Started", 2) != nullptr;
+  const bool saved = MeasuredJob::saved(jobStore, "Started", 2) != nullptr;
   if (worker.joinable()) worker.join();
   EXPECT_TRUE(saved);
   EXPECT_TRUE(inTime) << "the worker waited for the save to let go of the history";
@@ -213,9 +217,9 @@ TEST_F(HistorySharedUseTest, TwoProgramsOnOneHomeLoseNothing) {
   for (const QString prefix : {"First", "Second"}) {
     programs << startChild([&] {
       restart();
-      if (!T7NApp::history()) return 1;
+      if (!jobStore.history()) return 1;
       portalState.setCache(std::make_shared<QVDCache>());
-      SharedHistoryWork work(portalState, account(), prefix, 20);
+      SharedHistoryWork work(jobStore, account(), prefix, 20);
       work.run();
       for (const QString& problem : work.problems())
         fprintf(stderr, "%s: %s\n", qPrintable(prefix), qPrintable(problem));

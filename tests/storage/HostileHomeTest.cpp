@@ -49,9 +49,9 @@ protected:
     } catch (const Sqlite::SqliteException&) {
       return kColorBarNotStored;
     }
-    T7NApp::setHistory(history);
+    jobStore.setHistory(history);
     signIn();
-    return MeasuredJob::saved(name) ? kStarted : kJobNotSaved;
+    return MeasuredJob::saved(jobStore, name) ? kStarted : kJobNotSaved;
   }
 
   // Starts the history as start-up does: the report must name the damage exactly when
@@ -63,19 +63,19 @@ protected:
     if (!history) return kNoHistory;
     if (damaged != !recovery.damagedFile.isEmpty())
       return damaged ? kDamageNotReported : kDamageReportedForSoundFile;
-    T7NApp::setHistory(history);
+    jobStore.setHistory(history);
     signIn();
     const QStringList ids = rows(*history, "select id from history");
     if (damaged && recovery.recoveredJobs != ids.size()) return kRecoveredCountWrong;
     for (const QString& id : ids) {
-      if (!T7NApp::HistoryJobForPortal(id)) return kRecoveredJobUnreadable;
+      if (!T7NApp::HistoryJobForPortal(portalState, id)) return kRecoveredJobUnreadable;
     }
-    return MeasuredJob::saved("After the start") ? kStarted : kJobNotSaved;
+    return MeasuredJob::saved(jobStore, "After the start") ? kStarted : kJobNotSaved;
   }
 
   int inChild(const std::function<int()>& program) {
     // The parent holds no database open while the child runs (see startChild).
-    T7NApp::reset();
+    closeDatabases();
     return exitCodeOf(startChild(program));
   }
 };
@@ -144,8 +144,8 @@ TEST_F(HostileHomeTest, OnlyAHistoryUnchangedSinceItsLastCloseIsOpenedWithoutThe
 TEST_F(HostileHomeTest, ASoundHistoryCheckedBehindTheOpenTakesWritesMeanwhile) {
   signIn();
   start();
-  for (int i = 1; i <= 40; ++i) ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 24));
-  T7NApp::reset();
+  for (int i = 1; i <= 40; ++i) ASSERT_TRUE(MeasuredJob::saved(jobStore, QString("Job %1").arg(i), 24));
+  closeDatabases();
   ASSERT_TRUE(QFile::remove(historyFile() + ".closed"));
 
   T7NApp::HistoryRecovery recovery;
@@ -153,19 +153,20 @@ TEST_F(HostileHomeTest, ASoundHistoryCheckedBehindTheOpenTakesWritesMeanwhile) {
   ASSERT_TRUE(history);
   ASSERT_TRUE(recovery.pendingCheck);
   EXPECT_TRUE(recovery.damagedFile.isEmpty());
-  T7NApp::setHistory(history);
+  jobStore.setHistory(history);
   int slices = 0;
   bool savedMeanwhile = true;
   const bool damaged = HistorySalvage::isDamagedInSlices(historyFile(), StorageSettings::historyDatabaseKey(), [&] {
     // Each slice has let go of the file: a save does not wait for the check.
-    if (++slices <= 3) savedMeanwhile = savedMeanwhile && MeasuredJob::saved(QString("During %1").arg(slices), 24);
+    if (++slices <= 3)
+      savedMeanwhile = savedMeanwhile && MeasuredJob::saved(jobStore, QString("During %1").arg(slices), 24);
     return false;
   });
   EXPECT_FALSE(damaged);
   EXPECT_GT(slices, 3);
   EXPECT_TRUE(savedMeanwhile);
   *recovery.pendingCheck = true;
-  T7NApp::setHistory(nullptr);
+  jobStore.setHistory(nullptr);
   history.reset();
   EXPECT_TRUE(HistorySalvage::unchangedSinceClosed(historyFile()));
 }
@@ -188,8 +189,9 @@ constexpr int kStoredJobs = 5;
 TEST_P(DamagedHistoryTest, IsKeptAsideOnceAndTheJobsThatReadGoOnInANewHistory) {
   signIn();
   start();
-  for (int i = 1; i <= kStoredJobs; ++i) ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 60, {{"Press", "North"}}));
-  T7NApp::reset();
+  for (int i = 1; i <= kStoredJobs; ++i)
+    ASSERT_TRUE(MeasuredJob::saved(jobStore, QString("Job %1").arg(i), 60, {{"Press", "North"}}));
+  closeDatabases();
   QFile file(historyFile());
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   GetParam().apply(file);
@@ -231,8 +233,9 @@ TEST_P(DamagedHistoryTest, IsKeptAsideOnceAndTheJobsThatReadGoOnInANewHistory) {
 TEST_P(DamagedHistoryTest, CheckedBehindTheOpenTheDamageIsStillFound) {
   signIn();
   start();
-  for (int i = 1; i <= kStoredJobs; ++i) ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 60, {{"Press", "North"}}));
-  T7NApp::reset();
+  for (int i = 1; i <= kStoredJobs; ++i)
+    ASSERT_TRUE(MeasuredJob::saved(jobStore, QString("Job %1").arg(i), 60, {{"Press", "North"}}));
+  closeDatabases();
   ASSERT_TRUE(QFile::remove(historyFile() + ".closed"));  // as a killed run leaves it
   QFile file(historyFile());
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));

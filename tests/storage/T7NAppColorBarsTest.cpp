@@ -21,7 +21,7 @@ protected:
 
   // Rows written by other means than the store, before the next start reads them.
   void writeRows(const QList<QPair<QString, QString>>& idAndData) {
-    T7NApp::reset();
+    closeDatabases();
     auto database = openColorBars();
     for (const auto& [id, data] : idAndData)
       database->prepare("insert into colorbar (id, data) values (?, ?)").bindText(1, id).bindText(2, data).step();

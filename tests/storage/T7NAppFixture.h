@@ -26,15 +26,15 @@
 // database files directly.
 class T7NAppTest : public TempFolderTest {
 protected:
-  // The portal state the test hands to what it calls, the store among them, as the shell owns
-  // the program's.
+  // The portal state the test hands to what it calls, and the job store made with it, as the
+  // shell owns the program's.
   QVDPortal::PortalState portalState;
+  T7NApp::JobStore jobStore{portalState};
 
   using PatchSetPtr = T7NApp::PatchSetPtr;
 
   void SetUp() override {
     TempFolderTest::SetUp();
-    T7NApp::setPortalState(&portalState);
     ASSERT_TRUE(QDir().mkpath(dataFolder()));
     // Patches need colour management for their screen colours.
     if (!T7NCM::LabTosRGBTransform()) {
@@ -50,7 +50,7 @@ protected:
     T7NApp::setPreferences(preferences.get());
   }
   void TearDown() override {
-    T7NApp::setPortalState(nullptr);
+    jobStore.setHistory(nullptr);  // closed while its folder is there
     TempFolderTest::TearDown();
   }
 
@@ -63,14 +63,20 @@ protected:
   // colour bars, as a new run would. The saves the store tells of are counted in `saves`, where
   // the portal's sync would hear them.
   void start() {
-    T7NApp::init(colorBars());
+    T7NApp::init(jobStore, colorBars());
     T7NApp::setSaveListener([this] { ++saves; });
   }
   void restart() {
-    T7NApp::reset();
-    mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();
+    closeDatabases();
+    mColorBars = std::make_unique<T7NApp::ColorBarRegistry>(portalState);
     T7NApp::setPreferences(preferences.get());
     start();
+  }
+  // Lets go of both databases (and the store's module state: preferences, shortcut), as the end
+  // of a run does, so that the files can be looked into, changed or opened again.
+  void closeDatabases() {
+    T7NApp::reset();
+    jobStore.setHistory(nullptr);
   }
   // The list of saved colour bars of this run, as the shell would own it.
   T7NApp::ColorBarRegistry& colorBars() const { return *mColorBars; }
@@ -137,5 +143,5 @@ protected:
   int saves = 0;
 
 private:
-  std::unique_ptr<T7NApp::ColorBarRegistry> mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();
+  std::unique_ptr<T7NApp::ColorBarRegistry> mColorBars = std::make_unique<T7NApp::ColorBarRegistry>(portalState);
 };

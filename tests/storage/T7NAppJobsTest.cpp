@@ -24,7 +24,7 @@ protected:
     start();
   }
 
-  Sqlite::Connection& db() { return *T7NApp::history(); }
+  Sqlite::Connection& db() { return *jobStore.history(); }
 
   // A job row written directly, bound as given (NULL for a null text).
   void addRow(const QString& id, const QString& stamp, const QString& workspace, const QString& creator,
@@ -57,7 +57,7 @@ TEST_F(T7NAppJobs, SavingWritesTheJobItsMetadataAndColoursAndReturnsTheStoredCop
                               {{"Operator ", " J. Smith"}, {"Operator", "Second"}, {"Épreuve", "ÉCRAN"}});
   job->ID = "own-id";
 
-  const PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+  const PatchSetPtr stored = jobStore.saveMeasuredJob(job);
 
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->fixed);
@@ -91,7 +91,7 @@ TEST_F(T7NAppJobs, ALargeJobsColoursAndMetadataAreAllStoredInOrder) {
   QList<QPair<QString, QString>> metadata;
   for (int i = 0; i < 600; ++i) metadata.append({QString("Key %1").arg(i), QString("Value %1").arg(i)});
 
-  const PatchSetPtr stored = T7NApp::saveMeasuredJob(bar("Large", names, {}, metadata));
+  const PatchSetPtr stored = jobStore.saveMeasuredJob(bar("Large", names, {}, metadata));
 
   ASSERT_TRUE(stored);
   QStringList colours, fields;
@@ -104,7 +104,7 @@ TEST_F(T7NAppJobs, ALargeJobsColoursAndMetadataAreAllStoredInOrder) {
 TEST_F(T7NAppJobs, AJobWithoutMetadataOrPatchesStillSaves) {
   const PatchSetPtr empty = bar("Empty", {});
   empty->setTolerances(T7NCM::defaultTolerance());  // a bar without patches has none of its own
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(empty));
+  ASSERT_TRUE(jobStore.saveMeasuredJob(empty));
   EXPECT_EQ(count(db(), "history"), 1);
   EXPECT_EQ(count(db(), "metadata"), 0);
   EXPECT_EQ(count(db(), "colors"), 0);
@@ -112,8 +112,8 @@ TEST_F(T7NAppJobs, AJobWithoutMetadataOrPatchesStillSaves) {
 
 TEST_F(T7NAppJobs, SavingTwiceAddsTwoJobs) {
   const PatchSetPtr job = bar("Twice");
-  const PatchSetPtr first = T7NApp::saveMeasuredJob(job);
-  const PatchSetPtr second = T7NApp::saveMeasuredJob(job);
+  const PatchSetPtr first = jobStore.saveMeasuredJob(job);
+  const PatchSetPtr second = jobStore.saveMeasuredJob(job);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->ID, second->ID);
   EXPECT_EQ(count(db(), "history"), 2);
@@ -135,7 +135,7 @@ TEST_F(T7NAppJobs, TheStoredRecordIsTheJobsCompactJsonAndTheCopyIsWhatTheHistory
     reference->setSampleValue(std::make_shared<cmSpectral>(bands, "M0"));
   }
 
-  const PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+  const PatchSetPtr stored = jobStore.saveMeasuredJob(job);
   ASSERT_TRUE(stored);
 
   // Byte for byte the text that Qt's compact writer makes of the job's record, stored as text.
@@ -147,7 +147,7 @@ TEST_F(T7NAppJobs, TheStoredRecordIsTheJobsCompactJsonAndTheCopyIsWhatTheHistory
   EXPECT_EQ(row.columnText(1), "text");
 
   // The copy decoded alongside the writing equals the job that the history decodes from its row.
-  const auto record = T7NApp::JobHistory::GetHistoryRowByID(stored->ID, false, std::nullopt);
+  const auto record = T7NApp::JobHistory::GetHistoryRowByID(portalState, stored->ID, false, std::nullopt);
   ASSERT_TRUE(record && record->job());
   EXPECT_EQ(stored->toJSON(true, false, true, true), record->job()->toJSON(true, false, true, true));
   EXPECT_EQ(stored->count(), 3);
@@ -203,9 +203,9 @@ TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
   for (const auto& [patches, curvesAgain] : {std::pair{24, true}, std::pair{500, false}}) {
     SCOPED_TRACE(patches);
     const PatchSetPtr job = pressSheet(patches);
-    const PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+    const PatchSetPtr stored = jobStore.saveMeasuredJob(job);
     ASSERT_TRUE(stored);
-    const auto record = T7NApp::JobHistory::GetHistoryRowByID(stored->ID, false, std::nullopt);
+    const auto record = T7NApp::JobHistory::GetHistoryRowByID(portalState, stored->ID, false, std::nullopt);
     ASSERT_TRUE(record && record->job());
     const PatchSetPtr read = record->job();
 
@@ -271,31 +271,40 @@ TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
   }
 }
 
-// The store follows the portal state it was handed, not one made after it (the one in use): the
-// sign-in and workspace its saves, bindings and colour bars read, and the history it offers, which
-// goes with it when another state is handed over.
-TEST_F(T7NAppJobs, TheStoreServesThePortalStateItWasHanded) {
+// Each store follows the portal state it was made with, not one made after it (the one in use):
+// the sign-in and workspace its saves, bindings and colour bars read, and the history it offers
+// that state, which goes with the store.
+TEST_F(T7NAppJobs, EachStoreServesThePortalStateItWasMadeWith) {
   QVDPortal::PortalState later;
   signInToPortal(later, "ws-2", "user-b", "b@example.com", true, false);
-  const PatchSetPtr stored = T7NApp::saveMeasuredJob(bar("Measured"));
+  const PatchSetPtr stored = jobStore.saveMeasuredJob(bar("Measured"));
   ASSERT_TRUE(stored);
   EXPECT_EQ(rows(db(), "select workspace_id, created_by_user_id from history where id = ?", {stored->ID}),
             QStringList{"ws-1|user-a"});
   addRow("unbound", "2024-01-01 10:00:00", QString(), QString());
-  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
-  EXPECT_EQ(T7NApp::ActiveColorBarOwner(), (T7NApp::ColorBarOwner{kUser, kWorkspace}));
-  EXPECT_EQ(T7NApp::HistoryUploadEntries(kWorkspace, true).size(), 2);
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace(portalState, "unbound", kWorkspace));
+  EXPECT_EQ(T7NApp::ActiveColorBarOwner(portalState), (T7NApp::ColorBarOwner{kUser, kWorkspace}));
+  EXPECT_EQ(T7NApp::HistoryUploadEntries(portalState, kWorkspace, true).size(), 2);
 
   const auto offered = [](QVDPortal::PortalState& state) {
     return bool(QVDPortal::Module::localHistory(state).hooks.JobIDsForCaptures);
   };
   EXPECT_TRUE(offered(portalState));
   EXPECT_FALSE(offered(later));
-  T7NApp::setPortalState(&later);
-  EXPECT_FALSE(offered(portalState)) << "the state let go of still finds the history";
-  EXPECT_TRUE(offered(later));
-  EXPECT_EQ(T7NApp::ActiveColorBarOwner(), (T7NApp::ColorBarOwner{"user-b", "ws-2"}));
-  T7NApp::setPortalState(&portalState);
+  EXPECT_EQ(T7NApp::history(later), nullptr);
+  {
+    T7NApp::JobStore other(later);
+    other.setHistory(jobStore.history());
+    const PatchSetPtr theirs = other.saveMeasuredJob(bar("Measured later"));
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(rows(db(), "select workspace_id, created_by_user_id from history where id = ?", {theirs->ID}),
+              QStringList{"ws-2|user-b"});
+    EXPECT_TRUE(offered(later));
+    EXPECT_TRUE(offered(portalState)) << "a second store leaves the first one's state alone";
+  }
+  EXPECT_FALSE(offered(later)) << "the state of a store let go of still finds its history";
+  EXPECT_EQ(T7NApp::history(later), nullptr);
+  EXPECT_TRUE(offered(portalState));
 }
 
 // A measurement is never lost for want of the portal: working offline the job keeps the last
@@ -317,7 +326,7 @@ TEST_F(T7NAppJobs, AJobIsSavedWithTheWorkspaceAndCreatorKnownOrWithNone) {
     signIn();
     portalState.setUsingOfflineCache(false);
     c.change();
-    const PatchSetPtr stored = T7NApp::saveMeasuredJob(bar("Measured"));
+    const PatchSetPtr stored = jobStore.saveMeasuredJob(bar("Measured"));
     ASSERT_TRUE(stored);
     auto row = db().prepare("select workspace_id, created_by_user_id, created_by_email from history where id = ?");
     row.bindText(1, stored->ID);
@@ -326,7 +335,7 @@ TEST_F(T7NAppJobs, AJobIsSavedWithTheWorkspaceAndCreatorKnownOrWithNone) {
     EXPECT_EQ(row.columnText(1), c.creator);
     EXPECT_EQ(row.columnText(2), c.email);
   }
-  EXPECT_FALSE(T7NApp::saveMeasuredJob(nullptr));
+  EXPECT_FALSE(jobStore.saveMeasuredJob(nullptr));
   EXPECT_EQ(count(db(), "history"), cases.size());
 }
 
@@ -334,7 +343,7 @@ TEST_F(T7NAppJobs, AFailedInsertUndoesTheWholeSave) {
   db().exec("create trigger second_colour before insert on colors when (select count(*) from colors where job_id = "
             "new.job_id) >= 1 begin select raise(abort, 'refused'); end;");
 
-  EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Half", {"Cyan", "Magenta"}, {}, {{"Operator", "Jo"}})));
+  EXPECT_FALSE(jobStore.saveMeasuredJob(bar("Half", {"Cyan", "Magenta"}, {}, {{"Operator", "Jo"}})));
 
   for (const char* table : {"history", "metadata", "colors"}) EXPECT_EQ(count(db(), table), 0) << table;
   EXPECT_EQ(saves, 0);
@@ -343,18 +352,18 @@ TEST_F(T7NAppJobs, AFailedInsertUndoesTheWholeSave) {
 // A refused save tells why, in words of what to do, for the box to show. A history a save found
 // damaged is not noted as closed sound, so that the next start checks and repairs it.
 TEST_F(T7NAppJobs, ARefusedSaveSaysWhyAndADamagedHistoryIsCheckedAtTheNextStart) {
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(bar("First")));
+  ASSERT_TRUE(jobStore.saveMeasuredJob(bar("First")));
   const auto saveRefused = [this](const char* because) {
     QString whyNot;
-    EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Refused"), &whyNot)) << because;
+    EXPECT_FALSE(jobStore.saveMeasuredJob(bar("Refused"), &whyNot)) << because;
     return whyNot;
   };
 
   {
-    const auto history = T7NApp::history();
-    T7NApp::setHistory(nullptr);
+    const auto history = jobStore.history();
+    jobStore.setHistory(nullptr);
     EXPECT_TRUE(saveRefused("no history").contains("not open"));
-    T7NApp::setHistory(history);
+    jobStore.setHistory(history);
   }
   {
     Sqlite::Connection otherCopy(historyFile(), StorageSettings::historyDatabaseKey(),
@@ -375,7 +384,7 @@ TEST_F(T7NAppJobs, ARefusedSaveSaysWhyAndADamagedHistoryIsCheckedAtTheNextStart)
     EXPECT_TRUE(whyNot.contains("damaged")) << whyNot.toStdString();
     EXPECT_TRUE(whyNot.contains("stay on the sheet")) << whyNot.toStdString();
   }
-  T7NApp::reset();
+  closeDatabases();
   EXPECT_FALSE(HistorySalvage::unchangedSinceClosed(historyFile())) << "the next start checks the history";
 }
 
@@ -391,21 +400,21 @@ TEST_F(T7NAppJobs, SavingAndReadingFromTwoThreadsAtOnce) {
   std::thread worker([&] {
     qsizetype last = 0;
     while (saving || reads == 0) {
-      const QList<PatchSetPtr> listed = T7NApp::HistoryJobsForPortal(kWorkspace, true);
+      const QList<PatchSetPtr> listed = T7NApp::HistoryJobsForPortal(portalState, kWorkspace, true);
       if (listed.size() < last) shrank = true;
       last = listed.size();
-      if (!listed.isEmpty()) T7NApp::BindHistoryJobToWorkspace(listed.last()->ID, kWorkspace);
+      if (!listed.isEmpty()) T7NApp::BindHistoryJobToWorkspace(portalState, listed.last()->ID, kWorkspace);
       ++reads;
     }
   });
   int saved = 0;
-  for (const PatchSetPtr& job : jobs) saved += T7NApp::saveMeasuredJob(job) ? 1 : 0;
+  for (const PatchSetPtr& job : jobs) saved += jobStore.saveMeasuredJob(job) ? 1 : 0;
   saving = false;
   worker.join();
 
   EXPECT_EQ(saved, kJobs);
   EXPECT_FALSE(shrank);
-  EXPECT_EQ(T7NApp::HistoryJobsForPortal(kWorkspace, true).size(), kJobs);
+  EXPECT_EQ(T7NApp::HistoryJobsForPortal(portalState, kWorkspace, true).size(), kJobs);
   EXPECT_EQ(count(db(), "colors"), 2 * kJobs);
   EXPECT_EQ(count(db(), "metadata"), kJobs);
 }
@@ -429,7 +438,7 @@ TEST_F(T7NAppJobs, TwoProgramsStartingWhileAThirdWritesBothKeepTheirHistory) {
   for (int i = 0; i < 2; ++i) {
     programs << startChild([&] {
       restart();
-      return T7NApp::history() && T7NApp::saveMeasuredJob(bar(QString("Program %1").arg(i))) ? 0 : 1;
+      return jobStore.history() && jobStore.saveMeasuredJob(bar(QString("Program %1").arg(i))) ? 0 : 1;
     });
   }
   EXPECT_EQ(exitCodeOf(writer), 0);
@@ -447,13 +456,13 @@ TEST_F(T7NAppJobs, BindingFillsAnEmptyBindingOrConfirmsTheSameOne) {
   addRow("other-ws", "2024-01-01 10:00:00", "ws-2", kUser);
   addRow("other-user", "2024-01-01 10:00:00", kWorkspace, "user-b");
 
-  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace(" unbound ", " ws-1 "));
-  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("same", kWorkspace));
-  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("other-ws", kWorkspace));
-  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("other-user", kWorkspace));
-  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("nobody-has-this", kWorkspace));
-  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("  ", kWorkspace));
-  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("unbound", "  "));
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace(portalState, " unbound ", " ws-1 "));
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace(portalState, "same", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace(portalState, "other-ws", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace(portalState, "other-user", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace(portalState, "nobody-has-this", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace(portalState, "  ", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace(portalState, "unbound", "  "));
 
   EXPECT_EQ(rows(db(), "select id, workspace_id, created_by_user_id, created_by_email from history order by rowid"),
             (QStringList{QString("unbound|ws-1|user-a|") + kEmail, QString("same|ws-1|user-a|") + kEmail,
@@ -461,18 +470,18 @@ TEST_F(T7NAppJobs, BindingFillsAnEmptyBindingOrConfirmsTheSameOne) {
 
   // Binding again to the same values confirms them without writing.
   db().exec("create trigger no_writes before update on history begin select raise(abort, 'written'); end;");
-  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace(portalState, "unbound", kWorkspace));
   db().exec("drop trigger no_writes");
   // A new e-mail address is still written.
   portalState.setSignedInUser(kUser, "new@example.com");
-  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace(portalState, "unbound", kWorkspace));
   EXPECT_EQ(rows(db(), "select created_by_email from history where id = 'unbound'"), QStringList{"new@example.com"});
 }
 
 TEST_F(T7NAppJobs, BindingNeedsAWorkspaceActiveForHistory) {
   addRow("unbound", "2024-01-01 10:00:00", QString(), QString());
   portalState.setUsingOfflineCache(true);
-  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace(portalState, "unbound", kWorkspace));
   EXPECT_EQ(rows(db(), "select workspace_id from history"), QStringList{"<null>"});
 }
 
@@ -490,15 +499,16 @@ TEST_F(T7NAppJobs, JobsForThePortalAreTheWorkspacesOwnOldestFirst) {
   addRow("no-id", "2024-02-07 10:00:00", kWorkspace, kUser, R"({"type":"patchset","name":"x"})");
   addRow("after-bad", "2024-02-08 10:00:00", kWorkspace, " USER-A ");
 
-  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(" ws-1 ", true)),
+  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(portalState, " ws-1 ", true)),
             (QStringList{"early", "null-ws", "empty-ws", "blank-ws", "after-bad", "late"}));
-  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(kWorkspace, false)), (QStringList{"early", "after-bad", "late"}));
-  EXPECT_TRUE(T7NApp::HistoryJobsForPortal("ws-2", false).isEmpty());  // not the history workspace
-  EXPECT_TRUE(T7NApp::HistoryJobsForPortal("  ", true).isEmpty());
+  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(portalState, kWorkspace, false)),
+            (QStringList{"early", "after-bad", "late"}));
+  EXPECT_TRUE(T7NApp::HistoryJobsForPortal(portalState, "ws-2", false).isEmpty());  // not the history workspace
+  EXPECT_TRUE(T7NApp::HistoryJobsForPortal(portalState, "  ", true).isEmpty());
 
   // A member uploads only its own jobs; the owner also those without a creator.
   signIn(false);
-  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(kWorkspace, false)), (QStringList{"after-bad", "late"}));
+  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(portalState, kWorkspace, false)), (QStringList{"after-bad", "late"}));
 }
 
 TEST_F(T7NAppJobs, UploadEntriesFollowTheJobsOrderWithoutReadingRecordsAndTellTheUploadedOnes) {
@@ -510,9 +520,9 @@ TEST_F(T7NAppJobs, UploadEntriesFollowTheJobsOrderWithoutReadingRecordsAndTellTh
   addRow("other-ws", "2024-02-04 10:00:00", "ws-2", kUser);
   addRow("not-json", "2024-02-06 10:00:00", kWorkspace, kUser, "{oops");
   addRow("other-user", "2024-02-07 10:00:00", kWorkspace, "user-b");
-  const auto entries = [](bool includeUnbound) {
+  const auto entries = [this](bool includeUnbound) {
     QStringList listed;
-    for (const auto& entry : T7NApp::HistoryUploadEntries(" ws-1 ", includeUnbound))
+    for (const auto& entry : T7NApp::HistoryUploadEntries(portalState, " ws-1 ", includeUnbound))
       listed << entry.jobID + (entry.uploaded ? "*" : "");
     return listed;
   };
@@ -520,17 +530,17 @@ TEST_F(T7NAppJobs, UploadEntriesFollowTheJobsOrderWithoutReadingRecordsAndTellTh
   // when the job is read.
   EXPECT_EQ(entries(true), (QStringList{"early", "null-ws", "same-stamp-first", "same-stamp-second", "not-json", "late"}));
   EXPECT_EQ(entries(false), (QStringList{"early", "same-stamp-first", "same-stamp-second", "not-json", "late"}));
-  EXPECT_FALSE(T7NApp::HistoryJobForPortal("not-json"));
-  EXPECT_FALSE(T7NApp::HistoryJobForPortal("missing"));
-  ASSERT_TRUE(T7NApp::HistoryJobForPortal(" late "));
-  EXPECT_EQ(T7NApp::HistoryJobForPortal(" late ")->ID, "late");
+  EXPECT_FALSE(T7NApp::HistoryJobForPortal(portalState, "not-json"));
+  EXPECT_FALSE(T7NApp::HistoryJobForPortal(portalState, "missing"));
+  ASSERT_TRUE(T7NApp::HistoryJobForPortal(portalState, " late "));
+  EXPECT_EQ(T7NApp::HistoryJobForPortal(portalState, " late ")->ID, "late");
 
   // Noted only in the job's own workspace, and counted as uploaded only while the job is bound to
   // it and to the signed-in creator.
-  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("late", kWorkspace, "portal-1"));
-  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("early", kWorkspace, "portal-2"));
-  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("null-ws", kWorkspace, "portal-3"));
-  EXPECT_FALSE(T7NApp::MarkHistoryJobRecordCached("late", kWorkspace, " "));
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached(portalState, "late", kWorkspace, "portal-1"));
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached(portalState, "early", kWorkspace, "portal-2"));
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached(portalState, "null-ws", kWorkspace, "portal-3"));
+  EXPECT_FALSE(T7NApp::MarkHistoryJobRecordCached(portalState, "late", kWorkspace, " "));
   EXPECT_EQ(entries(true), (QStringList{"early", "null-ws", "same-stamp-first", "same-stamp-second", "not-json", "late*"}));
   EXPECT_EQ(rows(db(), "select portal_job_id from job_keys where job_id in ('late', 'early', 'null-ws') order by job_id"),
             (QStringList{"portal-2", "portal-1", "<null>"}));
@@ -545,7 +555,7 @@ TEST_F(T7NAppJobs, UploadEntriesFollowTheJobsOrderWithoutReadingRecordsAndTellTh
   db().exec("drop table job_keys");
   db().exec("alter table earlier_keys rename to job_keys");
   EXPECT_EQ(entries(false).size(), 5);
-  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("late", kWorkspace, "portal-1"));
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached(portalState, "late", kWorkspace, "portal-1"));
   EXPECT_EQ(entries(false).last(), "late*");
 }
 
@@ -570,21 +580,23 @@ TEST_F(T7NAppJobs, JobIdentifiersOfCapturesComeFromTheStoredCaptureIDsWithoutRea
   QSet<QString> asked{"99999999-9999-5999-8999-999999999999"};
   for (const QString& id : {lower, upper, grouped, older, elsewhere, colleagues, unreadable}) asked << capture(id);
 
-  const QHash<QString, QString> found = T7NApp::HistoryJobIDsForCaptures(" ws-1 ", true, asked);
+  const QHash<QString, QString> found = T7NApp::HistoryJobIDsForCaptures(portalState, " ws-1 ", true, asked);
   EXPECT_EQ(found, (QHash<QString, QString>{{capture(lower), lower},
                                             {capture(upper), upper},
                                             {capture(grouped), grouped},
                                             {capture(newer), newer},
                                             {capture(unreadable), unreadable}}))
       << "the newest of one capture id; a record that is not JSON is never read";
-  EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(grouped)));
-  EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(kWorkspace, true, {capture(lower)}).keys(), QList<QString>{capture(lower)});
-  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, true, {}).isEmpty());
-  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures("ws-2", true, asked).isEmpty());  // not the history workspace
+  EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(portalState, kWorkspace, false, asked).contains(capture(grouped)));
+  EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(portalState, kWorkspace, true, {capture(lower)}).keys(),
+            QList<QString>{capture(lower)});
+  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures(portalState, kWorkspace, true, {}).isEmpty());
+  EXPECT_TRUE(
+      T7NApp::HistoryJobIDsForCaptures(portalState, "ws-2", true, asked).isEmpty());  // not the history workspace
 
   signIn(false);  // a member: no job without a creator
-  EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(upper)));
-  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(lower)));
+  EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(portalState, kWorkspace, false, asked).contains(capture(upper)));
+  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures(portalState, kWorkspace, false, asked).contains(capture(lower)));
 }
 
 // --- Portal renames -----------------------------------------------------------------------------
@@ -592,7 +604,8 @@ TEST_F(T7NAppJobs, JobIdentifiersOfCapturesComeFromTheStoredCaptureIDsWithoutRea
 TEST_F(T7NAppJobs, PortalRenamesReachTheLocalJob) {
   addRow("job", "2024-01-01 10:00:00", kWorkspace, kUser);
 
-  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal(" job ", kWorkspace, " USER-A ", "  New Name ", " New comment "));
+  EXPECT_TRUE(
+      T7NApp::UpdateHistoryJobFromPortal(portalState, " job ", kWorkspace, " USER-A ", "  New Name ", " New comment "));
   EXPECT_EQ(rows(db(), "select title, comment from history"), QStringList{"new name|New comment"});
   const QJsonObject data = json(rows(db(), "select data from history").first());
   EXPECT_EQ(data.value("name").toString(), "New Name");
@@ -601,11 +614,11 @@ TEST_F(T7NAppJobs, PortalRenamesReachTheLocalJob) {
 
   // A change of letter case only is no change: nothing is written.
   db().exec("create trigger no_writes before update on history begin select raise(abort, 'written'); end;");
-  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal("job", kWorkspace, kUser, "NEW NAME", "new COMMENT"));
-  EXPECT_FALSE(T7NApp::UpdateHistoryJobFromPortal("job", kWorkspace, kUser, "Other", ""));
+  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal(portalState, "job", kWorkspace, kUser, "NEW NAME", "new COMMENT"));
+  EXPECT_FALSE(T7NApp::UpdateHistoryJobFromPortal(portalState, "job", kWorkspace, kUser, "Other", ""));
   db().exec("drop trigger no_writes");
 
-  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal("unknown", kWorkspace, kUser, "Name", ""));
+  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal(portalState, "unknown", kWorkspace, kUser, "Name", ""));
   EXPECT_EQ(count(db(), "history"), 1);
 }
 
@@ -630,7 +643,8 @@ TEST_F(T7NAppJobs, PortalRenamesAreCheckedBeforeAnythingIsWritten) {
                         Case{"job", kWorkspace, " ", "Name", "", false},
                         Case{"unbound", kWorkspace, kUser, "Name", "", false},
                         Case{"no-creator", kWorkspace, kUser, "Name", "", false}}) {
-    EXPECT_EQ(T7NApp::UpdateHistoryJobFromPortal(c.id, c.workspace, c.creator, c.name, c.comment), c.expected)
+    EXPECT_EQ(T7NApp::UpdateHistoryJobFromPortal(portalState, c.id, c.workspace, c.creator, c.name, c.comment),
+              c.expected)
         << c.id.toStdString() << " " << c.workspace.toStdString() << " " << c.creator.toStdString() << " "
         << c.name.size() << " " << c.comment.size();
   }

@@ -11,7 +11,7 @@ TEST_F(T7NAppStartUp, FirstStartCreatesBothDatabasesEmpty) {
   start();
 
   ASSERT_TRUE(T7NApp::ColorBars());
-  ASSERT_TRUE(T7NApp::history());
+  ASSERT_TRUE(jobStore.history());
   EXPECT_TRUE(colorBars().colorBars.isEmpty());
   EXPECT_TRUE(T7NApp::Shortcut().isEmpty());
   auto colorBars = openColorBars();
@@ -23,7 +23,7 @@ TEST_F(T7NAppStartUp, FirstStartCreatesBothDatabasesEmpty) {
 
 TEST_F(T7NAppStartUp, DatabasesWrittenWithAKeyDoNotOpenWithoutIt) {
   start();
-  T7NApp::reset();
+  closeDatabases();
 
   for (const QString& file : {colorBarFile(), historyFile()}) {
     EXPECT_THROW(openFile(file, {}), Sqlite::SqliteException) << file.toStdString();
@@ -37,18 +37,18 @@ TEST_F(T7NAppStartUp, DatabasesWrittenWithAKeyDoNotOpenWithoutIt) {
   StorageSettings::setHistoryDatabaseKey("changed");
   restart();
   EXPECT_FALSE(T7NApp::ColorBars());
-  EXPECT_FALSE(T7NApp::history());
+  EXPECT_FALSE(jobStore.history());
   StorageSettings::reset();
   restart();
   EXPECT_TRUE(T7NApp::ColorBars());
-  EXPECT_TRUE(T7NApp::history());
+  EXPECT_TRUE(jobStore.history());
 }
 
 TEST_F(T7NAppStartUp, RestartReopensColourBarsAndJobs) {
   signIn();
   start();
   ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("Press A", {"Cyan", "Magenta"})));
-  const PatchSetPtr saved = T7NApp::saveMeasuredJob(bar("Run 1", {"Yellow"}));
+  const PatchSetPtr saved = jobStore.saveMeasuredJob(bar("Run 1", {"Yellow"}));
   ASSERT_TRUE(saved);
 
   restart();
@@ -56,7 +56,7 @@ TEST_F(T7NAppStartUp, RestartReopensColourBarsAndJobs) {
   ASSERT_EQ(colorBars().colorBars.size(), 1);
   EXPECT_EQ(colorBars().colorBars.first()->Name, "Press A");
   EXPECT_EQ(colorBars().colorBars.first()->count(), 2);
-  const QList<PatchSetPtr> jobs = T7NApp::HistoryJobsForPortal(kWorkspace, true);
+  const QList<PatchSetPtr> jobs = T7NApp::HistoryJobsForPortal(portalState, kWorkspace, true);
   ASSERT_EQ(jobs.size(), 1);
   EXPECT_EQ(jobs.first()->ID, saved->ID);
   EXPECT_EQ(jobs.first()->Name, "Run 1");
@@ -66,14 +66,14 @@ TEST_F(T7NAppStartUp, TakesOverTheEarlierHistoryNameOnlyWhenNoHistoryExists) {
   // A history under the earlier name, with one job in it.
   signIn();
   start();
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(bar("Old job")));
-  T7NApp::reset();
+  ASSERT_TRUE(jobStore.saveMeasuredJob(bar("Old job")));
+  closeDatabases();
   ASSERT_TRUE(QFile::rename(historyFile(), dataFile("hisory.db")));
 
   restart();
   EXPECT_TRUE(QFile::exists(historyFile()));
   EXPECT_FALSE(QFile::exists(dataFile("hisory.db")));
-  EXPECT_EQ(T7NApp::HistoryJobsForPortal(kWorkspace, true).size(), 1);
+  EXPECT_EQ(T7NApp::HistoryJobsForPortal(portalState, kWorkspace, true).size(), 1);
 
   // Both present: the history is used, the old file left as it is.
   QFile old(dataFile("hisory.db"));
@@ -81,7 +81,7 @@ TEST_F(T7NAppStartUp, TakesOverTheEarlierHistoryNameOnlyWhenNoHistoryExists) {
   old.write("left alone");
   old.close();
   restart();
-  EXPECT_EQ(T7NApp::HistoryJobsForPortal(kWorkspace, true).size(), 1);
+  EXPECT_EQ(T7NApp::HistoryJobsForPortal(portalState, kWorkspace, true).size(), 1);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "left alone");
 }
@@ -96,9 +96,9 @@ TEST_F(T7NAppStartUp, AddsAMissingTitleColumnAndLeavesOneInOtherCase) {
       db.exec(QString("create table history (id text, stamp datetime, comment text, data text%1)").arg(titleColumn));
     }
     restart();
-    ASSERT_TRUE(T7NApp::history());
+    ASSERT_TRUE(jobStore.history());
     QStringList titles;
-    for (const QString& column : T7NApp::history()->columnNames("history")) {
+    for (const QString& column : jobStore.history()->columnNames("history")) {
       if (column.compare("title", Qt::CaseInsensitive) == 0) titles << column;
     }
     EXPECT_EQ(titles, QStringList{titleColumn.isEmpty() ? "title" : "TiTle"});
@@ -115,7 +115,7 @@ TEST_F(T7NAppStartUp, AColourBarDatabaseThatCannotBeOpenedLeavesTheHistoryOpen) 
 
   EXPECT_FALSE(T7NApp::ColorBars());
   EXPECT_TRUE(colorBars().colorBars.isEmpty());
-  EXPECT_TRUE(T7NApp::history());
+  EXPECT_TRUE(jobStore.history());
   EXPECT_FALSE(T7NApp::addColorBar(colorBars(), bar("Bar")));
   EXPECT_FALSE(T7NApp::AddMigratedColorBar(colorBars(), bar("Bar")));
   EXPECT_FALSE(T7NApp::getColorBarWithID("x"));
@@ -148,9 +148,9 @@ TEST_F(T7NAppStartUp, ShortcutIsReadAtStartAndSavedWithThePreferences) {
   EXPECT_FALSE(QFile::exists(dataFile("tolerance.json")));
 
   T7NDictionary reopened(path("Orvel.prefs"), {});
-  T7NApp::reset();
+  closeDatabases();
   T7NApp::setPreferences(&reopened);
-  T7NApp::init(colorBars());
+  T7NApp::init(jobStore, colorBars());
   EXPECT_EQ(T7NApp::Shortcut(), "Ctrl+M");
 }
 

@@ -51,10 +51,11 @@ inline std::shared_ptr<PatchSet> make(const QString& name, int patchCount = 4,
   return job;
 }
 
-// Measured and saved as the QC panel saves it: the stored copy, or nullptr when storage refused it.
-inline std::shared_ptr<PatchSet> saved(const QString& name, int patchCount = 4,
+// Measured and saved into the store as the QC panel saves it: the stored copy, or nullptr when the
+// store refused it.
+inline std::shared_ptr<PatchSet> saved(T7NApp::JobStore& jobs, const QString& name, int patchCount = 4,
                                        const QList<PatchSet::MetadataPair>& metadata = {}, const QString& notes = {}) {
-  return T7NApp::saveMeasuredJob(make(name, patchCount, metadata, notes));
+  return jobs.saveMeasuredJob(make(name, patchCount, metadata, notes));
 }
 
 }  // namespace MeasuredJob

@@ -33,10 +33,9 @@ protected:
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
     // The store reads who is signed in (nobody) from the state the test owns, as from the shell's.
-    T7NApp::setPortalState(&portalState);
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
+    jobStore.setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                        T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(jobStore.history());
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       questions.append(question);
       return answer;
@@ -50,7 +49,7 @@ protected:
 
   void TearDown() override {
     ProcessState::resetAll();
-    T7NApp::setPortalState(nullptr);
+    jobStore.setHistory(nullptr);  // closed while its home is there
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();
@@ -60,6 +59,8 @@ protected:
   static QString hotFolder() { return QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")); }
 
   QVDPortal::PortalState portalState;
+  // The job store made with it, which the panels save into.
+  T7NApp::JobStore jobStore{portalState};
   std::unique_ptr<T7NDictionary> preferences;
   QList<ModalQuestions::Question> questions;
   QVariant answer;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 #include "PortalStandIn.h"
 #include "TestCertificate.h"
@@ -23,8 +24,8 @@
 #include "support/TempFolder.h"
 
 // A stand-in portal seeded with the demo account, fresh preferences and credentials in memory,
-// and a portal state, a portal client made with it and pointed at the stand-in, and a colour-bar
-// list of the test's own, as the shell makes the program's.
+// and a portal state of the test's own with what the shell makes with the program's: the job
+// store, the colour-bar list and a portal client pointed at the stand-in.
 class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
@@ -42,19 +43,20 @@ protected:
     Credentials::setStore(mCredentials);
     mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
     T7NApp::setPreferences(mPreferences.get());
-    QVDPortal::setColorBarList(portalClient(), &portalColorBars);
+    QVDPortal::setColorBarList(portalClient(), &portalColorBars());
   }
   void TearDown() override {
     // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
     mClient.reset();
     handOver(nullptr);
+    jobStore().setHistory(nullptr);  // closed while its folder is there
     mPortal.reset();
     TempFolderTest::TearDown();
   }
 
-  // Hands the state to the stores that read one, as the application object does with the
-  // program's (nullptr takes it back): the job store and the library store.
+  // Hands the state to the store that reads one, as the application object does with the
+  // program's (nullptr takes it back): the library store.
   static void handOver(QVDPortal::PortalState* state) { QVDPortal::setServicesPortalState(state); }
 
   // Signs the demo account in through the module, as the sign-in window does.
@@ -67,21 +69,33 @@ protected:
     return QVDPortal::CompleteSignIn(portalClient(), PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
   }
 
-  // A new start of the program: a new state and a new client made with it; the saved sign-in
-  // stays. The old client's workers stop as it goes, before the state they read.
+  // A new start of the program: a new state, with a job store and a colour-bar list of its own
+  // that keep the open history and the local bars listed, and a new client made with it; the
+  // saved sign-in stays. The old client's workers stop as it goes, before the state they read.
   void restart() {
-    QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
+    QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars());
     mClient.reset();
     handOver(nullptr);
+    const auto history = jobStore().history();
+    T7NApp::ColorBarRegistry& before = colorBars();
+    auto listed = std::make_tuple(before.colorBars, before.local, before.listedOwner, before.listener);
+    mMade.reset();
     mPortalState = std::make_unique<QVDPortal::PortalState>();
+    mMade = std::make_unique<MadeWithState>(*mPortalState);
+    jobStore().setHistory(history);
+    std::tie(colorBars().colorBars, colorBars().local, colorBars().listedOwner, colorBars().listener) = listed;
     handOver(mPortalState.get());
     mClient = std::make_unique<QVDPortal::PortalClient>(*mPortalState);
-    QVDPortal::setColorBarList(portalClient(), &portalColorBars);
+    QVDPortal::setColorBarList(portalClient(), &portalColorBars());
   }
 
   // The portal state the test hands to what it drives, as the shell owns the program's; the one
   // in use while the test runs.
   QVDPortal::PortalState& portalState() const { return *mPortalState; }
+  // The job store and the saved colour bars made with it, and the portal's bars among those.
+  T7NApp::JobStore& jobStore() const { return mMade->jobs; }
+  T7NApp::ColorBarRegistry& colorBars() const { return mMade->colorBars; }
+  QVDPortal::RegisteredColorBars& portalColorBars() const { return mMade->portalColorBars; }
   // The portal client the test drives, made with that state, as the shell owns the program's.
   QVDPortal::PortalClient& portalClient() const { return *mClient; }
 
@@ -141,11 +155,18 @@ protected:
   bool refreshFinishes() { return QTest::qWaitFor([this] { return !refreshRunning(); }, 10000); }
 
   std::unique_ptr<QVDPortal::PortalState> mPortalState = std::make_unique<QVDPortal::PortalState>();
+  // What the shell makes with its state, made again with each state.
+  struct MadeWithState {
+    explicit MadeWithState(QVDPortal::PortalState& portal) : jobs(portal), colorBars(portal) {}
+    T7NApp::JobStore jobs;
+    T7NApp::ColorBarRegistry colorBars;
+    QVDPortal::RegisteredColorBars portalColorBars{colorBars};
+  };
+  std::unique_ptr<MadeWithState> mMade = std::make_unique<MadeWithState>(*mPortalState);
+  // Made after what its workers touch, so that it goes, and they stop, first.
   std::unique_ptr<QVDPortal::PortalClient> mClient = std::make_unique<QVDPortal::PortalClient>(*mPortalState);
   std::unique_ptr<PortalStandIn> mPortal;
   PortalStandIn::Demo mDemo;
   std::shared_ptr<InMemoryCredentialStore> mCredentials;
   std::unique_ptr<T7NDictionary> mPreferences;
-  T7NApp::ColorBarRegistry colorBars;
-  QVDPortal::RegisteredColorBars portalColorBars{colorBars};
 };

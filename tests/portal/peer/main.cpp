@@ -36,10 +36,10 @@ bool workersFinish(QVDPortal::PortalClient& client) {
 }
 
 int run(const QString& home, const QString& baseURL, const QString& publishableKey) {
-  // The program's portal state and client, as its shell owns them.
+  // The program's portal state, the job store made with it and its client, as its shell owns them.
   QVDPortal::PortalState portal;
+  T7NApp::JobStore jobs(portal);
   auto client = std::make_unique<QVDPortal::PortalClient>(portal);
-  T7NApp::setPortalState(&portal);
   Folders::setOverrideRoot(home);
   if (!startColourManagement(QDir(home).filePath("data"))) return 3;
   T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
@@ -51,10 +51,10 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
   Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
   T7NDictionary preferences(QDir(home).filePath("prefs.json"), QString());
   T7NApp::setPreferences(&preferences);
-  T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(QDir(home).filePath("history.db"),
-                                                     StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion));
+  jobs.setHistory(T7NApp::HistoryDB().GetDatabase(QDir(home).filePath("history.db"),
+                                                  StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion));
   int result = 4;
-  if (T7NApp::history()) {
+  if (jobs.history()) {
     // The sync starts when the test says so, so that both programs upload at once.
     QVDPortal::HoldContentSyncBack(*client, true);
     std::optional<QJsonObject> signInReply, workspacesReply;
@@ -79,7 +79,7 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
   }
   client.reset();
   T7NApp::reset();
-  T7NApp::setPortalState(nullptr);
+  jobs.setHistory(nullptr);
   T7NApp::setPreferences(nullptr);
   Credentials::setStore(nullptr);
   T7NCM::setDefaultTolerance(nullptr);
