@@ -280,6 +280,9 @@ TEST_F(PortalHistorySearchTest, AJobTooLargeToShowIsNeitherFetchedNorCachedAndIs
     QStringList sent;  // after the page: the record's route, whether it was fetched whole or not
     QString told;
   };
+  // The largest job's record takes the stand-in seconds to write on a busy machine; this test is
+  // about the bound, not about a portal slow to answer.
+  setRequestTimeout(30000);
   const QString job = "/qc-jobs/";
   const Case cases[] = {
       {"the most patches a job has", 10000, 0, true, {job}, {}},
