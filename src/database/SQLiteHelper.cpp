@@ -97,7 +97,11 @@ std::shared_ptr<Connection> SQLiteHelper::BuildNew(const QString& file, const QS
   }
   if (built) {
     try {
-      if (QFile::rename(building, file)) return openConnection(file, key, Connection::OpenMode::OpenExisting);
+      if (QFile::rename(building, file)) {
+        // A file that keeps its journal left it behind, empty, under the temporary name.
+        QFile::remove(building + QStringLiteral("-journal"));
+        return openConnection(file, key, Connection::OpenMode::OpenExisting);
+      }
     } catch (const std::exception&) {
     }
     emit Error(SQLErrorType::UnexpectedFailure);

@@ -85,6 +85,24 @@ TEST_F(SQLiteHelperTest, ANewFileIsBuiltAtTheWantedVersion) {
   }
 }
 
+// A file that keeps its journal between transactions leaves nothing of its building behind: the
+// empty journal of the temporary name goes with it.
+TEST_F(SQLiteHelperTest, ANewFileThatKeepsItsJournalLeavesNothingOfItsBuilding) {
+  struct JournalKeeping : SQLiteHelper {
+    JournalKeeping() { keepJournalFile(); }
+  } keeping;
+  keeping.CreateTables = [](Connection& db) {
+    db.exec("create table items (name text)");
+    return true;
+  };
+  keeping.AddInitialData = [](Connection&) { return true; };
+  auto db = keeping.GetDatabase(file(), {}, 4);
+  ASSERT_TRUE(db);
+  db->exec("insert into items values ('one')");
+  db.reset();
+  EXPECT_EQ(folderEntries(), QStringList({"test.db", "test.db-journal"}));
+}
+
 TEST_F(SQLiteHelperTest, AKeyOfBlanksMeansNoEncryption) {
   ASSERT_TRUE(helper.GetDatabase(file(), "   ", 1));
   EXPECT_EQ(storedVersions(), QList<qint64>{1});
