@@ -9,6 +9,7 @@
 
 #include "database/SQLiteHelper.h"
 #include "database/Sqlite.h"
+#include "job_history/HistoryJobColumns.h"
 #include "portal_state/HistoryPage.h"
 
 class PatchSet;
@@ -57,6 +58,8 @@ public:
   // Told by the steps from version 4 on, in thousandths of their work, as they go.
   HistoryProgress Progress;
 
+  std::shared_ptr<Sqlite::Connection> GetDatabase(const QString& file, const QString& key, qint64 version) override;
+
   bool Event_AddInitialData(Sqlite::Connection& database);
   bool Event_CreateTables(Sqlite::Connection& database);
   void Event_Error(SQLiteHelper::SQLErrorType type);
@@ -64,6 +67,7 @@ public:
 
 private:
   std::unique_ptr<HistoryUpgradeProgress> mUpgrade;
+  HistoryJobColumns::Source mOpening;  // the file being opened, while it is
 };
 
 // --- History creators ----------------------------------------------------------------------

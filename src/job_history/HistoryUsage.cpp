@@ -82,9 +82,9 @@ QString jobStatements(const Counted& counted, const QString& row, bool adding) {
 }
 
 // One counted row counted in or out under the workspace and creator of every history row of
-// its job.
-QString rowStatements(const Counted& counted, const QString& row, bool adding) {
-  const QString jobRows = QStringLiteral("from history h where h.id = %1job_id").arg(row);
+// its job, looked up in `jobs` (HistorySearchSupport::jobColumnsByID).
+QString rowStatements(const Counted& counted, const QString& jobs, const QString& row, bool adding) {
+  const QString jobRows = QStringLiteral("from %1 h where h.id = %2job_id").arg(jobs, row);
   QString valueMatch;
   {
     const QStringList values = valuesOf(counted, row);
@@ -110,7 +110,7 @@ QString trigger(const QString& name, const QString& event, const QString& body) 
   return QStringLiteral("create trigger if not exists %1 after %2 begin %3end").arg(name, event, body);
 }
 
-QStringList schemaStatements() {
+QStringList schemaStatements(const QString& jobs) {
   QStringList statements{
       QStringLiteral("create table if not exists usage_creators (workspace_id text not null, user_id text not null, "
                      "email text not null, jobs integer not null, primary key (workspace_id, user_id, email)) "
@@ -136,8 +136,8 @@ QStringList schemaStatements() {
                         QStringLiteral("update of id, workspace_id, created_by_user_id, created_by_email on history"),
                         removed + added);
   for (const Counted& counted : {kColours, kMetadata}) {
-    const QString in = rowStatements(counted, newRow, true);
-    const QString out = rowStatements(counted, oldRow, false);
+    const QString in = rowStatements(counted, jobs, newRow, true);
+    const QString out = rowStatements(counted, jobs, oldRow, false);
     statements << trigger(QStringLiteral("usage_%1_insert").arg(counted.name), QStringLiteral("insert on %1").arg(counted.table), in)
                << trigger(QStringLiteral("usage_%1_delete").arg(counted.name), QStringLiteral("delete on %1").arg(counted.table), out)
                << trigger(QStringLiteral("usage_%1_update").arg(counted.name),
@@ -147,10 +147,11 @@ QStringList schemaStatements() {
   return statements;
 }
 
-// The counts of the jobs there are. The jobs' workspace, creator and e-mail come from the search's
-// index of the jobs' columns where the file has it: in the rows of the history they come after
-// the record, which the read would otherwise go through for every job.
-QStringList fillStatements(const QString& jobColumns) {
+// The counts of the jobs there are. The jobs' workspace, creator and e-mail come from the jobs' own
+// columns kept apart from their rows where the file has them (HistorySearchSupport::jobColumns):
+// in the rows of the history they come after the record, which the read would otherwise go
+// through for every job.
+QStringList fillStatements(const QString& jobColumns, const QString& jobs) {
   QStringList statements{QStringLiteral(
       "insert into usage_creators (workspace_id, user_id, email, jobs) select coalesce(workspace_id, ''), "
       "coalesce(created_by_user_id, ''), coalesce(created_by_email, ''), count(*) from %1 group by 1, 2, 3")
@@ -158,10 +159,10 @@ QStringList fillStatements(const QString& jobColumns) {
   for (const Counted& counted : {kColours, kMetadata}) {
     QStringList groups;
     for (qsizetype i = 0; i < counted.columns.size() + 2; ++i) groups << QString::number(i + 1);
-    statements << QStringLiteral("insert into %1 (%2) select %3, %4, %5, count(*) from %6 x join history h on h.id = x.job_id "
-                                 "group by %7")
+    statements << QStringLiteral("insert into %1 (%2) select %3, %4, %5, count(*) from %6 x join %7 h on h.id = x.job_id "
+                                 "group by %8")
                       .arg(counted.usage, columnList(counted), workspaceOf(QStringLiteral("h.")), creatorOf(QStringLiteral("h.")),
-                           valuesOf(counted, QStringLiteral("x.")).join(QStringLiteral(", ")), counted.table,
+                           valuesOf(counted, QStringLiteral("x.")).join(QStringLiteral(", ")), counted.table, jobs,
                            groups.join(QStringLiteral(", ")));
   }
   return statements;
@@ -170,10 +171,11 @@ QStringList fillStatements(const QString& jobColumns) {
 }  // namespace
 
 void create(Sqlite::Connection& database) {
-  for (const QString& statement : schemaStatements()) database.exec(statement);
+  const QString jobs = HistorySearchSupport::jobColumnsByID(database);
+  for (const QString& statement : schemaStatements(jobs)) database.exec(statement);
   for (const QString& table : {QStringLiteral("usage_creators"), kColours.usage, kMetadata.usage})
     database.exec(QStringLiteral("delete from %1").arg(table));
-  for (const QString& statement : fillStatements(HistorySearchSupport::jobColumns(database))) database.exec(statement);
+  for (const QString& statement : fillStatements(HistorySearchSupport::jobColumns(database), jobs)) database.exec(statement);
 }
 
 QList<Creator> creatorsOf(Sqlite::Connection& database, const QString& workspaceID) {

@@ -43,15 +43,16 @@ protected:
 TEST_F(T7NAppHistoryDatabase, ANewFileHasTheCurrentSchemaAndNoRows) {
   const auto db = open();
   ASSERT_TRUE(db);
-  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_keys", "job_keys_since_statistics", "metadata",
+  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_columns", "job_keys", "job_keys_since_statistics", "metadata",
                                                "sqlite_stat1", "usage_colors", "usage_creators", "usage_metadata", "version"}));
   EXPECT_EQ(schema(*db, "index"),
-            (QStringList{"job_comment", "job_keys_capture", "job_keys_local", "job_keys_upload", "job_metadata",
+            (QStringList{"job_columns_id", "job_comment", "job_keys_capture", "job_keys_local", "job_keys_upload", "job_metadata",
                          "job_metadata_key", "job_metadata_value", "job_workspace", "job_workspace_creator",
-                         "search_color_job", "search_color_name", "search_comment", "search_job_date", "search_job_id",
+                         "search_color_job", "search_color_name", "search_comment", "search_job_date", "search_job_row",
                          "search_metadata_job", "search_metadata_value", "search_title", "sqlite_autoindex_job_keys_1"}));
   EXPECT_EQ(schema(*db, "trigger"),
-            (QStringList{"job_keys_count_insert", "job_keys_count_upload", "job_keys_delete", "job_keys_insert",
+            (QStringList{"job_columns_delete", "job_columns_insert", "job_columns_update",
+                         "job_keys_count_insert", "job_keys_count_upload", "job_keys_delete", "job_keys_insert",
                          "job_keys_update", "usage_colors_delete",
                          "usage_colors_insert", "usage_colors_update", "usage_history_delete", "usage_history_insert",
                          "usage_history_update", "usage_metadata_delete", "usage_metadata_insert", "usage_metadata_update"}));
