@@ -88,8 +88,9 @@ T take(const char*& from) {
 // changed the history, so every reader sees the rows it will keep.
 class ParallelRead {
 public:
-  // At most this many readers: beyond it the disk, not the processor, sets the pace.
-  static constexpr int kMostReaders = 8;
+  // A reader to a core: the deciphering, not the disk, sets the pace when the file sits in the
+  // system's cache, as a file read at every start mostly does.
+  static constexpr int kMostReaders = 16;
   static constexpr qint64 kRowsPerRange = 256;
 
   ParallelRead(const Source& source, int pageSize, qint64 firstRow, qint64 lastRow, qint64 rows)

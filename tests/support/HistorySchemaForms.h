@@ -7,6 +7,7 @@
 // file of version 6 unchanged whichever form it has: put back in theirs after the case that
 // upgrades it, they find it as they left it.
 
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,20 @@ inline void takeBackToVersion4(Sqlite::Connection& database) {
 // job's record, most of a minute at 100,000 jobs. In one transaction of its own.
 inline void toTheEarlierForm(Sqlite::Connection& database) {
   if (!database.tableNames().contains(QStringLiteral("job_columns"), Qt::CaseInsensitive)) return;
+  const auto lock = database.lock();
+  const auto setting = [&](const char* pragma) {
+    Sqlite::Statement value = database.prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
+    return value.step() ? value.columnInt64(0) : 0;
+  };
+  const qint64 cacheSize = setting("cache_size");
+  const qint64 tempStore = setting("temp_store");
+  // Sorted in files, in runs of a bounded cache, as the upgrade sorts: not the hundreds of
+  // megabytes an index of every job takes in memory.
+  database.exec(QStringLiteral("PRAGMA temp_store=FILE; PRAGMA cache_size=-16384"));
+  const auto restore = qScopeGuard([&] {
+    database.tryExec(QStringLiteral("PRAGMA temp_store=%1").arg(tempStore));
+    database.tryExec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+  });
   Sqlite::Transaction transaction(database);
   database.exec(QStringLiteral("create index if not exists search_job_id on history "
                                "(id, stamp, title, comment, workspace_id, created_by_user_id, created_by_email)"));
