@@ -44,9 +44,10 @@ inline QString NormalizedUserID(const QString& id) { return NormalizedText(id); 
 
 // --- History database ----------------------------------------------------------------------
 
-// "history.db": tables history, metadata and colors with six indexes, the search's indexes, the
-// job keys (HistoryJobKeys.h) and the usage tables (HistoryUsage.h), schema version 6, with one
-// upgrade step from each of versions 1 to 5.
+// "history.db": tables history, metadata and colors with six indexes, the jobs' own columns apart
+// from their records (HistoryJobColumns.h), the search's indexes, the job keys (HistoryJobKeys.h)
+// and the usage tables (HistoryUsage.h), schema version 6, with one upgrade step from each of
+// versions 1 to 5.
 class HistoryUpgradeProgress;
 
 class HistoryDB : public SQLiteHelper {
