@@ -103,12 +103,12 @@ qint64 addCreatorColumns(Sqlite::Connection& database) {
 // read of every job's record, the largest part, tells how far it is as the rows are read. Parts a file does not need (an index it has) are passed at once.
 class HistoryUpgradeProgress {
 public:
-  // The weights of the parts, from the time each took at 100,000 jobs of 24 patches.
-  static constexpr int kRecordsRead = 685;  // the jobs' own columns read out of their rows
-  static constexpr int kJobKeys = 40;
-  static constexpr int kIndexes[HistorySearchSupport::kIndexCount] = {15, 15, 15, 15, 60, 45, 10, 10};
-  static constexpr int kUsage = 80;
-  static constexpr int kStatistics = 10;
+  // The weights of the parts, from the time each took at 100,000 jobs of 24 patches on 16 cores.
+  static constexpr int kRecordsRead = 449;  // the jobs' own columns read out of their rows
+  static constexpr int kJobKeys = 64;
+  static constexpr int kIndexes[HistorySearchSupport::kIndexCount] = {44, 16, 16, 17, 153, 81, 12, 21};
+  static constexpr int kUsage = 120;
+  static constexpr int kStatistics = 7;
   static constexpr int kWhole = 1000;
 
   HistoryUpgradeProgress(HistoryProgress tell, qint64 fromVersion) : mTell(std::move(tell)) {
