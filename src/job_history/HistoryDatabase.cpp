@@ -161,14 +161,14 @@ void addJobColumns(Sqlite::Connection& database, const HistoryJobColumns::Source
 
 // Version 4 to 5: the job keys, so that a job is found by its capture id and the local pages are
 // read without the jobs' records. Columns an older file may lack are added first, since the
-// triggers name them. The step rewrites no row of the history. It reads the jobs' own columns
+// triggers and the jobs' own columns name them. The step rewrites no row of the history. It reads the jobs' own columns
 // out of their rows, the one part of the upgrade that reads the jobs' records, and the job keys
 // from those: the records are read once for both steps, and a quit after this step keeps that
 // read done.
 qint64 addJobKeys(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
                   HistoryUpgradeProgress* progress) {
   const QStringList columns = historyColumns(database);
-  for (const char* column : {"title", "workspace_id", "created_by_user_id", "created_by_email"}) {
+  for (const char* column : {"title", "comment", "workspace_id", "created_by_user_id", "created_by_email"}) {
     if (!addMissingColumn(database, columns, QString::fromLatin1(column))) return -1;
   }
   // A column added just now is not in the file yet for other connections: the columns are then

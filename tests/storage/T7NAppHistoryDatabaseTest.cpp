@@ -80,7 +80,7 @@ TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed
   EXPECT_EQ(rows(*db, "select vers from version order by rowid"), (QStringList{"1", "2", "3", "4", "5", "6"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "comment", "data", "title", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
-  EXPECT_EQ(schema(*db, "index").size(), 18);
+  EXPECT_EQ(schema(*db, "index").size(), 19);
   EXPECT_EQ(rows(*db, "select id, title, workspace_id, created_by_user_id, created_by_email from history order by id"),
             (QStringList{"a|job a|<null>|<null>|<null>", "b|press 2|<null>|<null>|<null>", "c|<null>|<null>|<null>|<null>",
                          "d|<null>|<null>|<null>|<null>", "e|<null>|<null>|<null>|<null>", "f|épreuve|<null>|<null>|<null>"}));
@@ -97,10 +97,10 @@ TEST_F(T7NAppHistoryDatabase, ColumnsAlreadyPresentAreNotAddedAgain) {
       {"version 1 with a title in capitals", 1, "id text, stamp datetime, comment text, data text, TITLE text",
        {"id", "stamp", "comment", "data", "TITLE", "workspace_id", "created_by_user_id", "created_by_email"}},
       {"version 2 with a workspace column", 2, "id text, stamp datetime, title text, data text, workspace_id text",
-       {"id", "stamp", "title", "data", "workspace_id", "created_by_user_id", "created_by_email"}},
+       {"id", "stamp", "title", "data", "workspace_id", "created_by_user_id", "created_by_email", "comment"}},
       {"version 3 with only the creator e-mail", 3,
        "id text, stamp datetime, title text, data text, workspace_id text, created_by_email text",
-       {"id", "stamp", "title", "data", "workspace_id", "created_by_email", "created_by_user_id"}},
+       {"id", "stamp", "title", "data", "workspace_id", "created_by_email", "created_by_user_id", "comment"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
