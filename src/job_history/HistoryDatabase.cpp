@@ -100,7 +100,8 @@ qint64 addCreatorColumns(Sqlite::Connection& database) {
 
 // How far the steps from the file's version to the current one have come, told in thousandths
 // of their work. Each part is weighed by its share of the steps' time at a large history; the
-// read of every job's record, the largest part, tells how far it is as the rows are read. Parts a file does not need (an index it has) are passed at once.
+// read of every job's record, the largest part, tells how far it is as the rows are read. Parts
+// a file does not need (an index it has) are passed at once.
 class HistoryUpgradeProgress {
 public:
   // The weights of the parts, from the time each took at 100,000 jobs of 24 patches on 16 cores.
@@ -161,10 +162,10 @@ void addJobColumns(Sqlite::Connection& database, const HistoryJobColumns::Source
 
 // Version 4 to 5: the job keys, so that a job is found by its capture id and the local pages are
 // read without the jobs' records. Columns an older file may lack are added first, since the
-// triggers and the jobs' own columns name them. The step rewrites no row of the history. It reads the jobs' own columns
-// out of their rows, the one part of the upgrade that reads the jobs' records, and the job keys
-// from those: the records are read once for both steps, and a quit after this step keeps that
-// read done.
+// triggers and the jobs' own columns name them. The step rewrites no row of the history. It
+// reads the jobs' own columns out of their rows, the one part of the upgrade that reads the
+// jobs' records, and the job keys from those: the records are read once for both steps, and a
+// quit after this step keeps that read done.
 qint64 addJobKeys(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
                   HistoryUpgradeProgress* progress) {
   const QStringList columns = historyColumns(database);
