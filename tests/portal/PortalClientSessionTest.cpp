@@ -3,12 +3,16 @@
 // that state's workspace as it found it.
 
 #include <QJsonArray>
+#include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalWorker.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "support/MeasuredJob.h"
 #include "support/PortalJobsFixture.h"
@@ -123,4 +127,25 @@ TEST_F(PortalClientSessionTest, EachClientKeepsItsOwnSessionBesideASecondOne) {
     EXPECT_EQ(piece.held(portalClient()), 1) << piece.name;
     EXPECT_EQ(piece.held(other), 0) << piece.name;
   }
+}
+
+// A client let go of stops its own workers before it goes; another client's go on.
+TEST_F(PortalClientSessionTest, ASecondClientLetGoOfLeavesTheFirstsWorkerRunning) {
+  std::atomic<bool> released{false}, interrupted{false};
+  auto* job = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalClient());
+  job->Job = [&](QVDPortalWorker& self, QString&) {
+    while (!released && !self.isInterruptionRequested()) QThread::msleep(5);
+    interrupted = self.isInterruptionRequested();
+    return true;
+  };
+  portalClient().state().worker = job;
+  job->start();
+  {
+    QVDPortal::PortalState otherState;
+    QVDPortal::PortalClient other(otherState);
+  }
+  EXPECT_FALSE(interrupted);
+  released = true;
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()); }, 10000));
+  EXPECT_FALSE(interrupted);
 }
