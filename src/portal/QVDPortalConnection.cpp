@@ -542,7 +542,7 @@ void SignOut(PortalClient& portalClient) {
   portalClient.portal().setWorkspaces({});
   Connection::holdReplies(portalClient, {});
   ApplyManagedLibraries(portalClient, std::nullopt);
-  ClearWorkspaceColorBarManifest();
+  ClearWorkspaceColorBarManifest(portalClient);
   ClearPortalJobManifest(portalClient);
   StopHistorySearch(portalClient.portal());
   portalClient.portal().setSelectedWorkspaceID({});
@@ -581,7 +581,6 @@ bool IsShuttingDown(PortalClient& portalClient) { return portalClient.portal().S
 void resetModule() {
   QVDPortalWorker::StopAll();
   QVDAPIClient::setReachabilityListener({});
-  ClearWorkspaceColorBarManifest();
   QVDAPIClient::setClosing(false);
 }
 const ProcessState::OnReset kResetWithTheProcess(&resetModule, ProcessState::Stage::StopWork);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "portal/QVDPortalAuth.h"
+#include "portal/QVDPortalColorBarsModule.h"
 #include "portal/PortalClient.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnection.h"
@@ -114,6 +115,8 @@ struct State {
   QString libraryReasonCode;
   // The inventory of the previous version's data (MigrationInventory), made at its first use.
   std::shared_ptr<QVDMigrationInventory> migrationInventory;
+  // The workspace's colour-bar manifest, its marks and the copies of the local bars to send.
+  ColorBars::SyncState colorBarSync;
   // The content sync's walk through the jobs to upload, and the mark that the history shown
   // belongs to another workspace now (set by a manifest reset, taken by the sync's end).
   JobRun jobRun;

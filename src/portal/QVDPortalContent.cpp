@@ -125,7 +125,7 @@ bool RefreshContentMetadata(PortalClient& portalClient, const QString& workspace
     Connection::holdContent(portalClient, *fetched);
     message = fetched->managedLibrariesRefusal;
     // Each refresh pages the workspace's colour bars again and starts its job manifest anew.
-    ResetWorkspaceColorBarManifest(workspaceID);
+    ResetWorkspaceColorBarManifest(portalClient, workspaceID);
     ResetPortalJobManifest(portalClient, workspaceID);
     return true;
   } catch (const std::exception& failure) {
@@ -184,7 +184,7 @@ bool CompleteContextRefresh(PortalClient& portalClient, const ContextRefresh& re
   if (!refresh.content) return false;
   Connection::holdContent(portalClient, *refresh.content);
   message = refresh.content->managedLibrariesRefusal;
-  ResetWorkspaceColorBarManifest(selected);
+  ResetWorkspaceColorBarManifest(portalClient, selected);
   ResetPortalJobManifest(portalClient, selected);
   SaveContentSnapshot(portalClient);
   return true;

@@ -154,8 +154,8 @@ void finishContentSync(PortalClient& portalClient, const QVDPortalWorker& worker
   }
   // The list's portal colour bars follow a settled catalogue that changed, and the history
   // browser reloads once the manifest moved to another workspace.
-  if (TakeWorkspaceColorBarsReady() && session.colorBarList)
-    ReconcileWorkspaceColorBars(portalClient, *session.colorBarList, WorkspaceColorBarManifestWorkspaceID());
+  if (TakeWorkspaceColorBarsReady(portalClient) && session.colorBarList)
+    ReconcileWorkspaceColorBars(portalClient, *session.colorBarList, WorkspaceColorBarManifestWorkspaceID(portalClient));
   if (TakePortalHistoryChanged(portalClient)) NotifyPortalHistoryChanged(portalClient);
   MarkInitialContentSyncComplete(portalClient);
   if (noticeOpen(portalClient) && session.syncNotice.FinishProgress) session.syncNotice.FinishProgress();
@@ -306,7 +306,7 @@ void StartContentSync(PortalClient& portalClient) {
   session.portalUnavailable = false;
   // The run works from its own copies of the local colour bars and its own list of jobs.
   forgetLeftOutItems(portalClient);
-  if (session.colorBarList) CaptureLocalColorBarsForSync(*session.colorBarList);
+  if (session.colorBarList) CaptureLocalColorBarsForSync(portalClient, *session.colorBarList);
   BeginPortalJobRun(portalClient);
   EstimateContentSyncWork(portalClient, session.contentSyncEstimatedUnits, session.contentSyncEstimatedColors,
                           session.contentSyncEstimatedBytes);

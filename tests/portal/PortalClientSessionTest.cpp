@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
@@ -87,6 +88,10 @@ TEST_F(PortalClientSessionTest, EachClientKeepsItsOwnSessionBesideASecondOne) {
        },
        [](auto& client) { QVDPortal::ClearPortalJobManifest(client); },
        [](auto& client) { return int(QVDPortal::PortalHistoryChanged(client)); }},
+      {"the colour-bar manifest",
+       [&](auto& client) { QVDPortal::ResetWorkspaceColorBarManifest(client, mDemo.workspaceID); },
+       [](auto& client) { QVDPortal::ClearWorkspaceColorBarManifest(client); },
+       [](auto& client) { return int(!QVDPortal::WorkspaceColorBarManifestWorkspaceID(client).isEmpty()); }},
       {"the catalogue libraries listed", [&](auto& client) { QVDPortal::ApplyManagedLibraries(client, oneLibrary); },
        [](auto& client) { QVDPortal::ApplyManagedLibraries(client, std::nullopt); },
        [](auto& client) { return int(QVDPortal::ManagedLibraries(client).size()); }},
