@@ -9,7 +9,6 @@
 #include "platform/Folders.h"
 #include "platform/InterfaceScale.h"
 #include "platform/ProcessState.h"
-#include "platform/SideBySide.h"
 #include "support/ChildProgram.h"
 #include "support/TestWorkPool.h"
 
@@ -19,28 +18,22 @@ WorkPool* theTestWorkPool = nullptr;
 
 // Each test runs as if it were the first of a fresh process, whatever ran before it in this one
 // (a shuffled or sharded run puts any test after any other): the module state is put back before
-// it starts and after it ends, and it gets an empty folder root of its own. Like the program, it
-// has a pool to split work on, handed again at every start: an application a test made takes its
-// own back when it goes.
+// it starts and after it ends, and it gets an empty folder root of its own.
 class FreshProcessState : public ::testing::EmptyTestEventListener {
 public:
-  explicit FreshProcessState(WorkPool& work) : mWork(work) {}
   void OnTestStart(const ::testing::TestInfo&) override {
     ProcessState::resetAll();
-    SideBySide::hand(&mWork);
     mRoot = std::make_unique<QTemporaryDir>();
     mRunRoot = Folders::overrideRoot();
     Folders::setOverrideRoot(mRoot->path());
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     ProcessState::resetAll();
-    SideBySide::hand(nullptr);
     Folders::setOverrideRoot(mRunRoot);
     mRoot.reset();
   }
 
 private:
-  WorkPool& mWork;
   std::unique_ptr<QTemporaryDir> mRoot;
   QString mRunRoot;
 };
@@ -67,6 +60,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   WorkPool work;
   theTestWorkPool = &work;
-  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState(work));
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
   return RUN_ALL_TESTS();
 }
