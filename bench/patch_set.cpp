@@ -178,7 +178,12 @@ BENCHMARK(BM_MeasureSolidAndStatus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeasureSubstrateAndStatus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverallStatus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToleranceContourOfANewReference)->ArgName("formula")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecipherJobFile)->ArgsProduct({{24, kPatches}, {0, 1}})->Unit(benchmark::kMillisecond);
+// The processor time is the whole program's, the pool's threads counted.
+BENCHMARK(BM_DecipherJobFile)
+    ->ArgsProduct({{24, kPatches}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

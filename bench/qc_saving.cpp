@@ -247,9 +247,12 @@ void SaveSplitOrNot(benchmark::State& state) {
                      .arg(withCurves ? "curves" : "no curves", split ? "split on the pool" : "on the saving thread")
                      .toStdString());
 }
+// The processor time is the whole program's, the pool's threads counted.
 BENCHMARK(SaveSplitOrNot)
     ->ArgsProduct({{kUsersPatches, kPatches}, {0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // --- Into a history of many jobs, at either page size ------------------------------------------
 

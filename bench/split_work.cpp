@@ -131,18 +131,17 @@ BENCHMARK(BM_CountPortalValues)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// The enciphered text of a job file of that many patches, as the program writes it.
-QByteArray jobFileText(int patches) {
-  const QString file = QDir(Folders::applicationData()).filePath(QStringLiteral("split-work.vexom"));
+// A job file of that many patches, as the program writes it; empty when it could not be written.
+QString jobFile(int patches) {
+  const QString file =
+      QDir(Folders::applicationData()).filePath(QStringLiteral("split-work-%1.vexom").arg(patches));
   QDir().mkpath(QFileInfo(file).path());
-  if (!sheetWithPaper(patches)->saveJobFile(file)) return {};
-  QFile read(file);
-  return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+  return sheetWithPaper(patches)->saveJobFile(file) ? file : QString();
 }
 
-// The same scheme by the plainest use of OpenSSL and Qt: Qt's Base64, one Blowfish-CBC context
-// keyed once, one EVP call over the whole body, Qt's Base64 again. Null when OpenSSL offers no
-// Blowfish.
+// The same scheme by the plainest use of OpenSSL alone: the file read whole, its Base64 decoder,
+// one Blowfish-CBC context keyed for the call, one EVP call over the whole body, its Base64
+// decoder again.
 class PlainEvp {
 public:
   PlainEvp() {
@@ -158,8 +157,11 @@ public:
   PlainEvp& operator=(const PlainEvp&) = delete;
   bool usable() const { return mCipher != nullptr; }
 
-  QByteArray decipher(const QByteArray& file, const QString& key) const {
-    QByteArray body = QByteArray::fromBase64(file.mid(3).trimmed());
+  QByteArray read(const QString& file, const QString& key) const {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) return {};
+    const QByteArray content = input.readAll();
+    QByteArray body = fromBase64(QByteArrayView(content).sliced(3).trimmed());
     const QByteArray keyBytes = key.toUtf8().left(56);
     const unsigned char zero[8] = {};
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
@@ -175,34 +177,43 @@ public:
     EVP_CIPHER_CTX_free(context);
     if (!done || body.isEmpty()) return {};
     body.chop(static_cast<unsigned char>(body.back()));
-    return QByteArray::fromBase64(body);
+    return fromBase64(body);
   }
 
 private:
+  // Standard Base64 with its padding, as the program writes it; empty when OpenSSL refuses it.
+  static QByteArray fromBase64(QByteArrayView text) {
+    QByteArray bytes(text.size() / 4 * 3, Qt::Uninitialized);
+    const int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                     reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (size < 0) return {};
+    bytes.resize(size - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0));
+    return bytes;
+  }
+
   OSSL_LIB_CTX* mContext = nullptr;
   EVP_CIPHER* mCipher = nullptr;
 };
 
-// A job file's deciphering in memory, by the program's routine on the asking thread and on the
-// pool, and by the plain loop. Arguments: the patches, and 0 alone, 1 on the pool, 2 the plain loop.
-void BM_DecipherJobText(benchmark::State& state) {
-  const QByteArray file = jobFileText(int(state.range(0)));
+// A job file read and deciphered by the program's routine on the asking thread and on the pool,
+// and by the plain loop. Arguments: the patches, and 0 alone, 1 on the pool, 2 the plain loop.
+void BM_ReadJobFileOrPlainEvp(benchmark::State& state) {
+  const QString file = jobFile(int(state.range(0)));
   if (file.isEmpty()) return state.SkipWithError("the job file was not written");
-  const QString text = QString::fromLatin1(file);
   const QString key = ModelSettings::jobFilePassword();
   static const PlainEvp plain;
-  if (state.range(1) == 2 && !plain.usable()) return state.SkipWithError("this OpenSSL offers no Blowfish");
-  const QByteArray expected = T7NPrivacy::DecryptBytes(text, key);
-  if (expected.isEmpty() || plain.decipher(file, key) != expected) return state.SkipWithError("the two disagree");
+  if (!plain.usable()) return state.SkipWithError("this OpenSSL offers no Blowfish");
+  const QByteArray expected = T7NPrivacy::ReadUtf8File(file, key);
+  if (expected.isEmpty() || plain.read(file, key) != expected) return state.SkipWithError("the two disagree");
   for (auto _ : state) {
-    const QByteArray read = state.range(1) == 2 ? plain.decipher(file, key) : T7NPrivacy::DecryptBytes(text, key, poolOf(state));
+    const QByteArray read = state.range(1) == 2 ? plain.read(file, key) : T7NPrivacy::ReadUtf8File(file, key, poolOf(state));
     benchmark::DoNotOptimize(read.constData());
   }
   noteLoad(state);
-  state.counters["file KiB"] = double(file.size()) / 1024;
+  state.counters["file KiB"] = double(QFileInfo(file).size()) / 1024;
   state.SetLabel(state.range(1) == 2 ? "plain EVP loop" : splitLabel(state));
 }
-BENCHMARK(BM_DecipherJobText)
+BENCHMARK(BM_ReadJobFileOrPlainEvp)
     ->ArgsProduct({{24, 500}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

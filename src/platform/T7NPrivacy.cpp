@@ -241,7 +241,7 @@ std::optional<QByteArray> fromBase64(QByteArrayView text, WorkPool* pool) {
 
 // The plain bytes of an enciphered body (what follows the marker); empty when it cannot be
 // deciphered.
-QByteArray plainOf(const QByteArray& body, const QString& key, WorkPool* pool) {
+QByteArray plainOf(QByteArrayView body, const QString& key, WorkPool* pool) {
   if (body.isEmpty()) return {};
   auto cipher = fromBase64(body, pool);
   const auto inner = cipher ? decipher(std::move(*cipher), key, pool) : std::nullopt;
@@ -281,7 +281,7 @@ QString EncryptBytes(QByteArrayView bytes, const QString& key) {
 QByteArray DecryptBytes(const QString& text, const QString& key, WorkPool* pool) {
   if (key.isEmpty() || !text.startsWith(kMarker, Qt::CaseInsensitive)) return text.toUtf8();
   // Trimmed, so that a line ending an editor added to a stored file does no harm.
-  return plainOf(text.mid(kMarker.size()).trimmed().toLatin1(), key, pool);
+  return plainOf(QStringView(text).sliced(kMarker.size()).trimmed().toLatin1(), key, pool);
 }
 
 QString ReadFile(const QString& file, const QString& key, WorkPool* pool) {
@@ -294,7 +294,8 @@ QByteArray ReadUtf8File(const QString& file, const QString& key, WorkPool* pool)
   if (!content) return {};
   // The marker in any letter case, as Decrypt accepts it.
   if (key.isEmpty() || content->left(kMarker.size()).toLower() != QByteArrayView(kMarker)) return *content;
-  return plainOf(content->mid(kMarker.size()).trimmed(), key, pool);
+  // Read in place: a large job's file runs to tens of megabytes, not worth a copy without its marker.
+  return plainOf(QByteArrayView(*content).sliced(kMarker.size()).trimmed(), key, pool);
 }
 
 bool WriteFile(const QString& text, const QString& key, const QString& file) {
