@@ -52,14 +52,15 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsEmpty("ORVEL_TEST_FIT_TO_SCREEN")) InterfaceScale::fitToScreens();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vexo Orvel 2 Tests");
+  // The program's pool, as the shell makes its own: a child program's fixtures hand it down too.
+  WorkPool work;
+  theTestWorkPool = &work;
   // A child started by ChildProgramRun runs its one program instead of the tests, on the root
   // its parent gave it: a folder of its own would be left behind whenever a test kills it.
   if (const int childExit = runChildProgramIfAsked(argc, argv); childExit >= 0) return childExit;
   QTemporaryDir root;
   Folders::setOverrideRoot(root.path());
   ::testing::InitGoogleTest(&argc, argv);
-  WorkPool work;
-  theTestWorkPool = &work;
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
   return RUN_ALL_TESTS();
 }
