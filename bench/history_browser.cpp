@@ -1355,6 +1355,6 @@ int main(int argc, char** argv) {
         gBenchClient = portal ? std::make_unique<QVDPortal::PortalClient>(*portal) : nullptr;
         SpotColorLibrary::setPortalState(portal);
         gBenchValues.reset();
-        if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal);
+        if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal, HandedWorkPool::handed());
       });
 }
