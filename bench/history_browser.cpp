@@ -50,7 +50,6 @@
 #include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/CredentialStore.h"
-#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "job_history/HistorySalvage.h"
@@ -1352,7 +1351,6 @@ int main(int argc, char** argv) {
       [](QVDPortal::PortalState* portal) {
         // The client goes before the state it was made with; its workers stop as it goes.
         gBenchClient = portal ? std::make_unique<QVDPortal::PortalClient>(*portal) : nullptr;
-        SpotColorLibrary::setPortalState(portal);
         gBenchValues.reset();
         if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal);
       });

@@ -20,7 +20,6 @@
 #include "platform/FreedMemory.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
-#include "library_store/SpotColorLibrary.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NApp.h"
 
@@ -67,12 +66,10 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state, job store and client, as the shell owns them; the stores read
-    // the state before and after the application object, which hands them the same while it lives.
+    // Each start's own portal state, job store and client, as the shell owns them.
     QVDPortal::PortalState portal;
     T7NApp::JobStore jobs(portal);
     QVDPortal::PortalClient client(portal);
-    SpotColorLibrary::setPortalState(&portal);
     portal.setSignedInUser("user-1", "user@example.com");
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
@@ -110,7 +107,6 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     T7NCM::resetColourManagement();
     AdminLock::reset();
     OEMControl::reset();
-    SpotColorLibrary::setPortalState(nullptr);
     state.ResumeTiming();
   }
   Folders::setOverrideRoot({});

@@ -224,9 +224,6 @@ App::App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorB
   mWorkers.setMaxThreadCount(2);
   // Before anything opens, saves or reads what it would split.
   SideBySide::hand(&work);
-  // Before the client initialises or starts a worker, all of which read and fill this state.
-  // The library store's portal libraries follow this state and are changed through it.
-  QVDPortal::setServicesPortalState(&mPortal);
   QVDPortal::setColorBarList(mClient, &portalColorBars);
 }
 
@@ -237,9 +234,8 @@ App::~App() {
   for (const QPointer<QWidget>& window : std::as_const(mRepairWindows)) delete window.data();
   QVDPortal::setColorBarList(mClient, nullptr);
   // The client's workers read the portal state until they end (a quit stopped them already): they
-  // stop before it is taken back, since its owner may let it go after this.
+  // stop here, since the state's owner may let it go after this.
   QVDPortalWorker::StopAll();
-  QVDPortal::setServicesPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   SideBySide::hand(nullptr);
   theApp = nullptr;

@@ -241,9 +241,10 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool(mJobs, mColorBars, mCatalogue), new ToolsControl,
-           new HistoryControl(mClient, mHistoryValues, mColorBars), new LibraryManager(mClient), new ServerControl,
-           new Configuration(mClient)};
+  QVDPortal::PortalState& portal = mClient.portal();
+  tools = {new ColorTool(mJobs, mColorBars, mCatalogue), new ToolsControl(portal),
+           new HistoryControl(mClient, mHistoryValues, mColorBars), new LibraryManager(mClient),
+           new ServerControl(portal), new Configuration(mClient)};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {
       auto* page = new QWidget;

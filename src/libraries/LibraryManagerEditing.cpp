@@ -231,7 +231,7 @@ void LibraryManager::AddNewLibrary() {
     std::shared_ptr<SpotColorLibrary> created;
     {
       const PortalWait waiting(this, &mBusy);
-      created = SpotColorLibrary::CreateWorkspaceLibrary(candidate, error);
+      created = SpotColorLibrary::CreateWorkspaceLibrary(mPortal, candidate, error);
     }
     if (!created) {
       tellNotChanged(Translations::kCannotCreate(), reasonOr(error, Translations::kProblemCreatingLibrary()));

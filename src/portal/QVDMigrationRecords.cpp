@@ -157,7 +157,8 @@ bool QVDMigrationInventory::RemoveIncompleteMigration(const QString& file, QStri
                                "then run the migration again.");
       return false;
     }
-    SpotColorLibrary library(localFile, true);
+    // Removed on the portal first, as this client's state allows.
+    SpotColorLibrary library(localFile, true, &mClient.portal());
     if (!library.Live() || library.PortalLibraryID.compare(id, Qt::CaseInsensitive) != 0 || !library.CanModify()) {
       library.disconnect();
       message = QStringLiteral("The incomplete library could not be prepared for a safe retry.");

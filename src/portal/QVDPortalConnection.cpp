@@ -478,10 +478,6 @@ void setWorkspaceViewClearer(PortalClient& portalClient, std::function<void()> c
 
 void setColorBarList(PortalClient& portalClient, RegisteredColorBars* colorBars) { portalClient.state().colorBarList = colorBars; }
 
-void setServicesPortalState(PortalState* portal) {
-  SpotColorLibrary::setPortalState(portal);
-}
-
 namespace {
 
 // Registered at load, before any test or start-up runs, so never reset with the process state.

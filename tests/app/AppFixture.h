@@ -59,7 +59,6 @@ protected:
       return QVariant(0);
     });
     QDir().mkpath(path("no-libraries"));
-    handStoresThePortalState(&portalState);
     mClient = std::make_unique<QVDPortal::PortalClient>(portalState);
   }
 
@@ -68,7 +67,6 @@ protected:
     // Its portal workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
     mClient.reset();
-    handStoresThePortalState(nullptr);
     TempFolderTest::TearDown();
   }
 

@@ -52,7 +52,6 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
-    handStoresThePortalState(&portalState);
     mClient = std::make_unique<QVDPortal::PortalClient>(portalState);
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
@@ -76,7 +75,6 @@ protected:
     // The work still going on stops while the preferences and the home it writes to are there.
     ProcessState::resetAll();
     mClient.reset();
-    handStoresThePortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cloud_libraries/TintoryCatalogue.h"
-#include "library_store/SpotColorLibrary.h"
 #include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal_state/QVDPortal.h"
@@ -20,8 +19,3 @@ struct ShellObjects {
   QVDPortal::RegisteredColorBars portalColorBars{colorBars};
   Tintory::Catalogue catalogue;
 };
-
-// Hands the library store the portal state for what reads it before the application object is
-// made and after it went (it hands it its own while it lives); nullptr takes it back, once the
-// work that reads it has stopped.
-inline void handStoresThePortalState(QVDPortal::PortalState* portal) { SpotColorLibrary::setPortalState(portal); }

@@ -19,7 +19,7 @@ class SpotLibraryListBoxTest : public LibraryListTest {
 protected:
   // A list shown as a window of its own, so that it registers and fills itself.
   std::unique_ptr<SpotLibraryListBox> shownList(const QString& name, bool userCanEdit = false) {
-    auto list = std::make_unique<SpotLibraryListBox>();
+    auto list = std::make_unique<SpotLibraryListBox>(portal);
     list->UserCanEdit = userCanEdit;
     list->resize(285, 514);
     watch(*list, name);
