@@ -146,9 +146,9 @@ TEST_F(PortalLibrariesTest, CreatingAWorkspaceLibraryBindsANewLocalFileToThePort
   EXPECT_EQ(plain->file(), fileOf(" Plain "));
 }
 
-// A portal state made later (as another test's or a restart's would be) is not the store's: the
-// store keeps to the one it was handed, for the workspace, the rights and every change.
-TEST_F(PortalLibrariesTest, TheStoreKeepsToThePortalStateItWasHandedNotOneMadeLater) {
+// A portal state made later (as another test's or a restart's would be) is not the library's: a
+// workspace library keeps to the state it was made in, for the rights and every change.
+TEST_F(PortalLibrariesTest, AWorkspaceLibraryKeepsToTheStateItWasMadeInNotOneMadeLater) {
   const QVDPortal::PortalState later;
   QString error;
   auto made = SpotColorLibrary::CreateWorkspaceLibrary(portalState, "Studio inks", error);
