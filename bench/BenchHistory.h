@@ -158,8 +158,8 @@ inline T7NApp::JobStore& benchJobs() {
   return *gBenchJobs;
 }
 
-// What a benchmark program hands the state to (the portal client, the library store), as the
-// application object does; nullptr takes it back.
+// What a benchmark program makes with the state (the portal client and the filter values'
+// session), as the shell does; nullptr lets them go.
 using HandOver = std::function<void(QVDPortal::PortalState*)>;
 
 inline void handPortalStateOver(QVDPortal::PortalState* portal, T7NApp::JobStore* jobs, const HandOver& alsoTo) {

@@ -503,7 +503,7 @@ void CarrySuggestionCountAheadOverUploadMarks(QVDPortal::HistoryValuesSession& s
 }
 
 namespace {
-// The store's own writes carry the counts kept by each session of the state the store was handed.
+// The store's own writes carry the counts kept by each session of the state the store was made with.
 void carryOverSave(QVDPortal::PortalState& portal, const QString& jobID, const HistoryChangeMark& before,
                    const HistoryChangeMark& after) {
   QVDPortal::HistoryValuesSession::forEachOf(

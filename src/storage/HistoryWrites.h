@@ -13,7 +13,7 @@ class PortalState;
 // OnHistoryWrites at namespace scope, in the file that keeps the counts, registers the handlers
 // once for the run, as ProcessState::OnReset does. The marks are the history's change marks
 // (Sqlite::Connection::changeMark) read inside the write's transaction before and after its
-// writes; the portal state is the one the store was handed, with which the counts are kept. What
+// writes; the portal state is the one the job store was made with, with which the counts are kept. What
 // a handler raises passes to the writer, as from any step of the write.
 namespace T7NApp {
 
