@@ -94,7 +94,8 @@ protected:
 
 }  // namespace
 
-ServerControl::ServerControl(QVDPortal::PortalState& portal, QWidget* parent) : AwareContainer(parent), mPortal(portal) {
+ServerControl::ServerControl(QVDPortal::PortalState& portal, QWidget* parent)
+    : AwareContainer(parent), mPortal(portal) {
   _Layout();
   CreateControls();
 }
