@@ -57,8 +57,10 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 
 namespace {
 
@@ -170,6 +172,7 @@ void SchemaStep(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     T7NApp::reset();
+    T7NApp::resetColorBars();
     QList<T7NApp::UploadedHistoryJob> uploaded;
     {
       Sqlite::Connection database(historyFile(), StorageSettings::historyDatabaseKey(),

@@ -9,7 +9,8 @@
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 namespace {
 

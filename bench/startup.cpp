@@ -21,7 +21,9 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "settings/AdminLock.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 namespace {
 
@@ -103,6 +105,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     MenuItems::setApplicationMenuBar(nullptr);
     MainMenuBar::destroy();
     T7NApp::reset();
+    T7NApp::resetColorBars();
     jobs.setHistory(nullptr);
     T7NCM::resetColourManagement();
     AdminLock::reset();

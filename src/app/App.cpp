@@ -44,9 +44,11 @@
 #include "portal/QVDPortalWorker.h"
 #include "settings/AdminLock.h"
 #include "platform/UserActivity.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

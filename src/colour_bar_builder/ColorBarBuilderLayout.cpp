@@ -22,7 +22,7 @@
 #include "library_server/T7NServerSocket.h"
 #include "cloud_libraries/TintoryLibraryList.h"
 #include "library_server/popupServerList.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/Fonts.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/UnconfirmedChange.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 
 namespace {
 

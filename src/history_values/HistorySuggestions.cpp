@@ -14,9 +14,9 @@
 #include "history_values/HistoryValuesSession.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/HistorySearchSupport.h"
+#include "job_history/HistoryStore.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryWrites.h"
-#include "storage/T7NApp.h"
+#include "job_store/HistoryWrites.h"
 
 namespace T7NApp {
 

@@ -27,7 +27,7 @@
 #include "platform/GA4.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/UnconfirmedChange.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "libraries/QuickCompareContainer.h"
 #include "platform/Fonts.h"
 #include "platform/GA4.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

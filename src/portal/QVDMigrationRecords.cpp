@@ -12,8 +12,9 @@
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnectionModule.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "preferences/T7NDictionary.h"
 #include "model/PatchSet.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace {
 

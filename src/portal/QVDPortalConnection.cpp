@@ -25,8 +25,9 @@
 #include "portal/QVDPortalLibraries.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "preferences/T7NDictionary.h"
 
 namespace QVDPortal::Connection {
 

@@ -29,9 +29,8 @@
 #include "library_server/T7NServerSocket.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "settings/AdminLock.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/T7NDictionary.h"
 #include "support/TempFolder.h"
 #include "ShellObjects.h"
 

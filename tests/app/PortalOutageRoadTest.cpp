@@ -28,7 +28,7 @@
 #include "portal_windows/WinPortalLogin.h"
 #include "support/ChildProgram.h"
 #include "support/MeasuredJob.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "support/TempFolder.h"
 #include "ShellObjects.h"
 

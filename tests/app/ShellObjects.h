@@ -4,7 +4,8 @@
 #include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 // What the program's shell makes and owns for the whole run, made afresh for one test with the
 // test's portal state: the job store, the saved colour bars, the portal's bars among them, the

@@ -16,8 +16,8 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
 

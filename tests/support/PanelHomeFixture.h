@@ -9,9 +9,10 @@
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/Preferences.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
 
