@@ -237,7 +237,7 @@ App::~App() {
   QVDPortal::setColorBarList(mClient, nullptr);
   // The client's workers read the portal state until they end (a quit stopped them already): they
   // stop here, since the state's owner may let it go after this.
-  QVDPortalWorker::StopAll();
+  QVDPortalWorker::StopAllOf(mClient);
   T7NApp::setPreferences(nullptr);
   SideBySide::hand(nullptr);
   theApp = nullptr;

@@ -134,14 +134,14 @@ bool BeginHistorySuggestions(PortalClient& client, HistoryValuesSession& session
     if (!current) state.setHistorySuggestionData(std::nullopt);
     storedStatus() = kLoading;
     registerWorker(created);
-    NotifyPortalHistorySuggestionsChanged(false);
+    NotifyPortalHistorySuggestionsChanged(client, false);
     created->start();
     return true;
   } catch (const std::exception&) {
     registerWorker(nullptr);
     if (created && !created->isRunning()) delete created;
     storedStatus() = kNotLoaded;
-    NotifyPortalHistorySuggestionsChanged(true);
+    NotifyPortalHistorySuggestionsChanged(client, true);
     return false;
   }
 }
@@ -166,7 +166,7 @@ const OnWorkspaceLeft kClearedWithTheWorkspace(&ClearHistorySuggestions);
 void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total) {
   if (!HistorySuggestionRequestIsCurrent(worker)) return;
   storedStatus() = QStringLiteral("Loading cloud history values: %1 of %2 jobs...").arg(completed).arg(total);
-  NotifyPortalHistorySuggestionsChanged(false);
+  NotifyPortalHistorySuggestionsChanged(worker->Client, false);
 }
 
 bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
@@ -191,7 +191,7 @@ void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWor
       // The lists already show these values, counted.
       storedStatus() = loadedStatus(*values);
       registerWorker(nullptr);
-      NotifyPortalHistorySuggestionsChanged(false);
+      NotifyPortalHistorySuggestionsChanged(worker->Client, false);
       return;
     }
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
@@ -202,11 +202,11 @@ void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWor
       storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
     }
     registerWorker(nullptr);
-    NotifyPortalHistorySuggestionsChanged(true);
+    NotifyPortalHistorySuggestionsChanged(worker->Client, true);
   } else if (worker == registeredWorker()) {
     // The account, workspace or rights changed while it ran: what it found belongs to no one.
     clearCollection(&worker->State);
-    NotifyPortalHistorySuggestionsChanged(true);
+    NotifyPortalHistorySuggestionsChanged(worker->Client, true);
   }
 }
 

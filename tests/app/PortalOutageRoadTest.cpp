@@ -92,7 +92,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   // After the store its workers read, so that they stop first.
   QVDPortal::PortalClient portalClient(portal);
   const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
-  WinPortalLogin::Window::install(portalClient);
+  WinPortalLogin::Window::install();
   TitleReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;
@@ -104,7 +104,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
     childSays(QStringLiteral("told: ") + QString(question.text).replace('\n', ' '));
     return QVariant(0);
   });
-  QVDPortal::setHistoryListener({.Changed = [] { childSays(QStringLiteral("history changed")); }});
+  QVDPortal::setHistoryListener(portalClient, {.Changed = [] { childSays(QStringLiteral("history changed")); }});
   onParentCommand([&](const QString& command) {
     if (command.startsWith(QLatin1String("save "))) {
       const QString name = command.mid(5);

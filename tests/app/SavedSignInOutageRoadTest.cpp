@@ -73,7 +73,7 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   // After the store its workers read, so that they stop first.
   QVDPortal::PortalClient portalClient(portal);
   const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
-  WinPortalLogin::Window::install(portalClient);
+  WinPortalLogin::Window::install();
   SyncStatusReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;

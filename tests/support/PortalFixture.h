@@ -127,7 +127,7 @@ protected:
     QString message;
   };
   Run runSync() {
-    QVDPortal::BeginPortalJobRun();
+    QVDPortal::BeginPortalJobRun(portalClient());
     Run run;
     for (;;) {
       if (!QVDPortal::SyncNextManagedArtifact(portalClient(), run.message)) return run;
