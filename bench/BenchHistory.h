@@ -5,7 +5,7 @@
 // run; ORVEL_BENCH_HISTORY_PATCHES another size of job; ORVEL_BENCH_HISTORY_PAGES=1024 the cipher
 // pages of a history an earlier copy of the program made), built once in the
 // system's temporary folder (TMPDIR) and reused by later runs, rebuilt when missing or incomplete.
-// Its first job is saved through the storage module; the rest copy that job's rows with their own
+// Its first job is saved through the job store; the rest copy that job's rows with their own
 // identifiers, names, colours, metadata and stamps, as saving writes them, which is what lets
 // 100,000 jobs be made in minutes. A job of 24 patches takes some 200 KB on disk, so the full
 // history needs about 20 GB: check the room in TMPDIR first. And the portal's first page of a
@@ -34,8 +34,10 @@
 #include "platform/Folders.h"
 #include "platform/FreedMemory.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 
 namespace BenchHistory {
@@ -158,8 +160,8 @@ inline T7NApp::JobStore& benchJobs() {
   return *gBenchJobs;
 }
 
-// What a benchmark program hands the state to (the portal client, the library store), as the
-// application object does; nullptr takes it back.
+// What a benchmark program makes with the state (the portal client and the filter values'
+// session), as the shell does; nullptr lets them go.
 using HandOver = std::function<void(QVDPortal::PortalState*)>;
 
 inline void handPortalStateOver(QVDPortal::PortalState* portal, T7NApp::JobStore* jobs, const HandOver& alsoTo) {
@@ -358,6 +360,7 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
   benchmark::Shutdown();
   stop();
   T7NApp::reset();
+  T7NApp::resetColorBars();
   jobs.setHistory(nullptr);
   handPortalStateOver(nullptr, nullptr, alsoHandTo);
   return 0;

@@ -13,8 +13,9 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 
 inline bool benchFail(QString& message, const char* text) {
   message = QString::fromLatin1(text);

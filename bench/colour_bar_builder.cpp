@@ -27,8 +27,10 @@
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "qc/ColorTool.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 
 namespace {
 

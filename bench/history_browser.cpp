@@ -50,7 +50,6 @@
 #include "history_values/HistoryValuesSession.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/CredentialStore.h"
-#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "job_history/HistorySalvage.h"
@@ -58,8 +57,10 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "support/HistorySchemaForms.h"
 
 namespace {
@@ -180,6 +181,7 @@ void SchemaStep(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     T7NApp::reset();
+    T7NApp::resetColorBars();
     QList<T7NApp::UploadedHistoryJob> uploaded;
     {
       Sqlite::Connection database(historyFile(), StorageSettings::historyDatabaseKey(),
@@ -1353,7 +1355,6 @@ int main(int argc, char** argv) {
       [](QVDPortal::PortalState* portal) {
         // The client goes before the state it was made with; its workers stop as it goes.
         gBenchClient = portal ? std::make_unique<QVDPortal::PortalClient>(*portal) : nullptr;
-        SpotColorLibrary::setPortalState(portal);
         gBenchValues.reset();
         if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal, HandedWorkPool::handed());
       });

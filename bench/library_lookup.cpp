@@ -22,8 +22,9 @@
 #include "libraries/LibraryLookupControl.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "portal_state/QVDPortal.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ public:
     QString error;
     if (!library || library->AddColorsToLocalCache(colours, error) != kLibraryColours)
       qFatal("The library could not be filled: %s", qPrintable(error));
-    mLookup = std::make_unique<LibraryLookupControl>();
+    mLookup = std::make_unique<LibraryLookupControl>(mPortal);
     mLookup->resize(1420, 647);
     mLookup->show();
     mLookup->libraryList->listLIbraries(QStringLiteral("Large"));
@@ -95,6 +96,7 @@ private:
   QString mPreviousRoot = Folders::overrideRoot();
   QTemporaryDir mHome;
   T7NDictionary mPreferences;
+  QVDPortal::PortalState mPortal;  // nobody signed in
   T7NCM::DeltaETypes mPreviousFormula = T7NCM::DeltaETypes::CIE2000;
   std::unique_ptr<LibraryLookupControl> mLookup;
 };

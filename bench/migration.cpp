@@ -11,7 +11,7 @@
 #include "portal_state/QVDPortal.h"
 #include "support/LegacyData.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "portal/QVDPortalSync.h"
 #include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "support/FolderRemoval.h"
 
 namespace {

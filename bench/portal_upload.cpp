@@ -21,7 +21,7 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 
 namespace {
 

@@ -15,8 +15,10 @@
 #include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"
 #include "qc/ColorToolMenuCommands.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include "colour_views/ColorBar.h"
 #include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 
 namespace {

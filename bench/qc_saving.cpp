@@ -24,8 +24,10 @@
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "support/CipherPageCopy.h"
 #include "support/FolderRemoval.h"
 #include "cloud_libraries/TintoryCatalogue.h"
@@ -33,7 +35,7 @@
 #include "graphs/ReportPictures.h"
 #include "job_history/HistoryJobKeys.h"
 #include "database/Sqlite.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +52,7 @@ QString dataFolder() { return QDir(Folders::applicationData()).filePath(QStringL
 // scratch root, the hot folder present or not. The history is a new one unless a folder is named.
 void prepareStorage(T7NApp::JobStore& jobs, bool hotFolder, const QString& historyFolder = {}) {
   T7NApp::reset();
+  T7NApp::resetColorBars();
   QVDPortal::PortalState& portal = jobs.portal();
   const QString data = dataFolder();
   QDir().mkpath(data);
@@ -85,6 +88,7 @@ struct SignedInStore {
   }
   ~SignedInStore() {
     T7NApp::reset();
+    T7NApp::resetColorBars();
     jobs.setHistory(nullptr);  // closes the history, noting its clean close for the next open
   }
   SignedInStore(const SignedInStore&) = delete;

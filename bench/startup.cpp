@@ -20,9 +20,10 @@
 #include "platform/FreedMemory.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
-#include "library_store/SpotColorLibrary.h"
 #include "settings/AdminLock.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 namespace {
 
@@ -67,12 +68,10 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state, job store and client, as the shell owns them; the stores read
-    // the state before and after the application object, which hands them the same while it lives.
+    // Each start's own portal state, job store and client, as the shell owns them.
     QVDPortal::PortalState portal;
     T7NApp::JobStore jobs(portal);
     QVDPortal::PortalClient client(portal);
-    SpotColorLibrary::setPortalState(&portal);
     portal.setSignedInUser("user-1", "user@example.com");
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
@@ -106,11 +105,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     MenuItems::setApplicationMenuBar(nullptr);
     MainMenuBar::destroy();
     T7NApp::reset();
+    T7NApp::resetColorBars();
     jobs.setHistory(nullptr);
     T7NCM::resetColourManagement();
     AdminLock::reset();
     OEMControl::reset();
-    SpotColorLibrary::setPortalState(nullptr);
     state.ResumeTiming();
   }
   Folders::setOverrideRoot({});

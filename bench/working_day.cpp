@@ -26,7 +26,7 @@
 #include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
 #include "job_results/ColorMeasurementDashboard.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/SimulatedInstruments.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "fuzz/FuzzTarget.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/T7NDictionary.h"
 
 ORVEL_FUZZ_TARGET(Dictionary) {
   for (const QString& key : {QString(), QStringLiteral("fuzz key")}) {

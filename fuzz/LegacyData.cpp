@@ -10,8 +10,8 @@
 #include "library_store/LibraryFiles.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnection.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
+#include "preferences/StorageSettings.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace {
 

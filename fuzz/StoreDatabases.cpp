@@ -13,8 +13,10 @@
 #include "fuzz/FuzzTarget.h"
 #include "job_history/JobHistory.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 namespace {
 

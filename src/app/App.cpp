@@ -43,9 +43,11 @@
 #include "portal/QVDPortalWorker.h"
 #include "settings/AdminLock.h"
 #include "platform/UserActivity.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -221,9 +223,6 @@ App::App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorB
     throw UnsupportedOperationException(QStringLiteral("The job store was made with another portal state."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
-  // Before the client initialises or starts a worker, all of which read and fill this state.
-  // The library store's portal libraries follow this state and are changed through it.
-  QVDPortal::setServicesPortalState(&mPortal);
   QVDPortal::setColorBarList(mClient, &portalColorBars);
 }
 
@@ -234,9 +233,8 @@ App::~App() {
   for (const QPointer<QWidget>& window : std::as_const(mRepairWindows)) delete window.data();
   QVDPortal::setColorBarList(mClient, nullptr);
   // The client's workers read the portal state until they end (a quit stopped them already): they
-  // stop before it is taken back, since its owner may let it go after this.
+  // stop here, since the state's owner may let it go after this.
   QVDPortalWorker::StopAllOf(mClient);
-  QVDPortal::setServicesPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }

@@ -20,8 +20,8 @@
 #include "cloud_libraries/TintoryManager.h"
 #include "settings/AdminLock.h"
 #include "settings/Configuration.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/T7NDictionary.h"
 
 namespace {
 

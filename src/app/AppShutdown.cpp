@@ -15,7 +15,7 @@
 #include "platform/PendingFiles.h"
 #include "portal/QVDPortalClient.h"
 #include "settings/AdminLock.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/T7NDictionary.h"
 
 namespace {
 

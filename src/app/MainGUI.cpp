@@ -32,7 +32,8 @@
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "colour_views/SpotLibraryListBox.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 #include "library_server/ServerControl.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
@@ -241,9 +242,10 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool(mJobs, mColorBars, mCatalogue), new ToolsControl,
-           new HistoryControl(mClient, mHistoryValues, mColorBars), new LibraryManager(mClient), new ServerControl,
-           new Configuration(mClient)};
+  QVDPortal::PortalState& portal = mClient.portal();
+  tools = {new ColorTool(mJobs, mColorBars, mCatalogue), new ToolsControl(portal),
+           new HistoryControl(mClient, mHistoryValues, mColorBars), new LibraryManager(mClient),
+           new ServerControl(portal), new Configuration(mClient)};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {
       auto* page = new QWidget;

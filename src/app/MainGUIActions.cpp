@@ -22,7 +22,7 @@
 #include "portal_windows/QVDMigrationPicker.h"
 #include "settings/AdminLock.h"
 #include "settings/AdminLockDialogs.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 
 namespace Shell {
 

@@ -28,8 +28,8 @@
 #include "instrument_windows/deviceMenu.h"
 #include "instrument_windows/QRCodeReader.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace Shell {

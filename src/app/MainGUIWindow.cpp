@@ -32,8 +32,8 @@
 #include "qc/ColorTool.h"
 #include "analytics/GA4Client.h"
 #include "analytics/GA4Settings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace Shell {

@@ -9,7 +9,8 @@
 #include "portal/QVDPortalColorBars.h"
 #include "portal/PortalClient.h"
 #include "portal_state/QVDPortalState.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 class App;
 

@@ -7,7 +7,7 @@
 #include "io/ExcelImport.h"
 #include "io/Workbook.h"
 #include "platform/Errors.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace Shell {

@@ -14,7 +14,7 @@
 #include "controls/RoundRectangle.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "platform/Errors.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "texts/Translations.h"

@@ -12,7 +12,8 @@
 #include "dialogs/T7NMessageBox.h"
 #include "model/PatchSet.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "library_server/T7NServerSocket.h"
 #include "cloud_libraries/TintoryLibraryList.h"
 #include "library_server/popupServerList.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -386,8 +387,9 @@ void ColorBarBuilder::createServerAddressControls() {
 void ColorBarBuilder::_CreateControls2() {
   createThirdGroupServerAndColorBars();
   createThirdGroupCloudService();
-  auto* libraries =
-      place(new SpotLibraryListBox(parentOn(kLibraryPage)), QStringLiteral("libraryList"), {257, 204, 307, 385}, kLTB);
+  // The bars' portal state is the one whose workspace libraries the builder offers.
+  auto* libraries = place(new SpotLibraryListBox(mColorBars.portal(), parentOn(kLibraryPage)),
+                          QStringLiteral("libraryList"), {257, 204, 307, 385}, kLTB);
   libraries->setFont(Fonts::font(QStringLiteral("Arial"), 12));
   libraries->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   libraries->UserCanEdit = false;

@@ -21,7 +21,7 @@
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/ServerLogin.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

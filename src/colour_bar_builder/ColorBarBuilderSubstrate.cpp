@@ -7,8 +7,8 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

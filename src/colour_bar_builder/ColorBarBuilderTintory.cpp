@@ -12,9 +12,9 @@
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "cloud_libraries/TintoryCache.h"
 #include "cloud_libraries/TintoryManager.h"
-#include "storage/RememberedPasswords.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/RememberedPasswords.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

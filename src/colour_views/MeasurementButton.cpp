@@ -13,7 +13,7 @@
 #include "instruments/VEXODriver.h"
 #include "instruments/i1Pro.h"
 #include "platform/ProcessState.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 QPointer<MeasurementButton> MeasurementButton::wasPressed;

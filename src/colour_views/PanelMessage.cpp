@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/Fonts.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/UnconfirmedChange.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ private:
 
 }  // namespace
 
-SpotLibraryListBox::SpotLibraryListBox(QWidget* parent) : QListWidget(parent) {
+SpotLibraryListBox::SpotLibraryListBox(QVDPortal::PortalState& portal, QWidget* parent)
+    : QListWidget(parent), mPortal(portal) {
   T7NGUI::ensureColorsLoaded();
   setSelectionMode(QAbstractItemView::SingleSelection);
   // Renaming starts only from a double press on the selected row of a list that allows it.
@@ -187,7 +188,7 @@ void SpotLibraryListBox::SelectionChanged() {
     CurrentLibrary.reset();
     // A row left from before its library went away must not make an empty file in its place.
     const QString file = fileAt(selectedRow());
-    if (!file.isEmpty() && QFileInfo::exists(file)) CurrentLibrary = std::make_shared<SpotColorLibrary>(file, false);
+    if (!file.isEmpty() && QFileInfo::exists(file)) CurrentLibrary = openLibrary(file);
     if (!announceSelection()) return;
     tellPortalOfPick();
   } catch (const std::exception& failure) {
@@ -195,9 +196,11 @@ void SpotLibraryListBox::SelectionChanged() {
   }
 }
 
-void SpotLibraryListBox::tellPortalOfPick() {
-  if (QVDPortal::PortalState* portal = SpotColorLibrary::portalState()) portal->LibrarySelectionChanged();
+std::shared_ptr<SpotColorLibrary> SpotLibraryListBox::openLibrary(const QString& file) const {
+  return std::make_shared<SpotColorLibrary>(file, false, &mPortal);
 }
+
+void SpotLibraryListBox::tellPortalOfPick() { mPortal.LibrarySelectionChanged(); }
 
 bool SpotLibraryListBox::announceSelection() {
   const QPointer<SpotLibraryListBox> self(this);

@@ -10,12 +10,16 @@
 #include <memory>
 
 class SpotColorLibrary;
+namespace QVDPortal {
+class PortalState;
+}
 
 // The list of every registered colour library, one row each, that the colour-bar builder, the
 // library manager, the lookup tool and the server administration panel embed. The picked
-// library is kept open as CurrentLibrary; each change of the pick is announced to the window by
-// LibrarySelectionChanged and then ShowColors, and to the portal state the library store was
-// handed (SpotColorLibrary::portalState), which may then reconcile its library files. A row shows the library's display name and carries its file in FileRole.
+// library is kept open as CurrentLibrary, following the portal state the list was made with;
+// each change of the pick is announced to the window by LibrarySelectionChanged and then
+// ShowColors, and to that portal state, which may then reconcile its library files. A row shows
+// the library's display name and carries its file in FileRole.
 //
 // Every list that has been shown is in a shared registry, so that a library created, renamed,
 // deleted, changed or replaced anywhere reaches every list at once through the static
@@ -26,7 +30,8 @@ public:
   static constexpr int FileRole = Qt::UserRole + 1;  // a row's library file (absolute path)
   static constexpr int RowHeight = 45;
 
-  explicit SpotLibraryListBox(QWidget* parent = nullptr);
+  // The portal state is the embedding window's and outlives the list.
+  explicit SpotLibraryListBox(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
   ~SpotLibraryListBox() override;
 
   // Empties the list and lists every registered library; 100 ms later selects the last row
@@ -118,8 +123,10 @@ private:
   void renameTo(int row, const QString& typedName);
   // Raises LibrarySelectionChanged and ShowColors; false when a handler destroyed the list.
   bool announceSelection();
-  // Tells the portal state the library store was handed, when there is one, of a changed pick.
-  static void tellPortalOfPick();
+  // The library of that file, following this list's portal state.
+  std::shared_ptr<SpotColorLibrary> openLibrary(const QString& file) const;
+  // Tells this list's portal state of a changed pick.
+  void tellPortalOfPick();
   bool showsPortalLibrary(const QString& libraryID) const;
   // Empties or deselects in code without the selection handling taking it for a user's pick.
   void withoutSelectionEvents(const std::function<void()>& change);
@@ -129,6 +136,7 @@ private:
   // refills find it again.
   static void FileRenamed(const QString& oldFile, const QString& newFile);
 
+  QVDPortal::PortalState& mPortal;
   bool mGridLines = false;
   QPointer<QWidget> mRenameWaitPage;
   bool* mRenameWaitBusy = nullptr;  // the page's, valid while it lives

@@ -150,7 +150,7 @@ void SpotLibraryListBox::ReloadPortalLibrarySelection() {
   const QString file = CurrentLibrary->file();
   if (!isFile(file)) return;
   CurrentLibrary->disconnect();
-  CurrentLibrary = std::make_shared<SpotColorLibrary>(file, false);
+  CurrentLibrary = openLibrary(file);
   if (announceSelection()) tellPortalOfPick();
 }
 
@@ -164,7 +164,7 @@ void SpotLibraryListBox::ReleasePortalLibrarySelection(bool tellPortal) {
 void SpotLibraryListBox::SwitchPortalLibrarySelection(const QString& newFile) {
   if (!CurrentLibrary || !isFile(newFile)) return;
   CurrentLibrary->disconnect();
-  CurrentLibrary = std::make_shared<SpotColorLibrary>(newFile, false);
+  CurrentLibrary = openLibrary(newFile);
   if (!CurrentLibrary->Live()) {
     CurrentLibrary.reset();
     return;

@@ -13,7 +13,7 @@
 #include "platform/WriteFailure.h"
 #include "dialogs/DialogFrame.h"
 #include "g7_results/G7Results.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 #include "visualiser/Visualizer3D.h"
 

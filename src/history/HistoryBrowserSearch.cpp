@@ -23,7 +23,7 @@
 #include "portal_state/QVDPortal.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "g7_results/G7Results.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "job_results/JobResultPanel.h"
 #include "platform/WriteFailure.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 JobExports::Messages HistoryControl::exportMessages() {

@@ -12,9 +12,9 @@
 #include "history_values/SearchFirst.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/HistorySearchSupport.h"
+#include "job_history/HistoryStore.h"
 #include "platform/JsonHead.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
 
 namespace T7NApp {
 

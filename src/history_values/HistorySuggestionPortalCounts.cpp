@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "job_history/HistoryStore.h"
 #include "platform/Errors.h"
 #include "platform/WorkPool.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
 
 namespace T7NApp::SuggestionCounting {
 

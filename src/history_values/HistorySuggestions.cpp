@@ -14,9 +14,9 @@
 #include "history_values/HistoryValuesSession.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/HistorySearchSupport.h"
+#include "job_history/HistoryStore.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryWrites.h"
-#include "storage/T7NApp.h"
+#include "job_store/HistoryWrites.h"
 
 namespace T7NApp {
 
@@ -509,7 +509,7 @@ void CarrySuggestionCountAheadOverUploadMarks(QVDPortal::HistoryValuesSession& s
 }
 
 namespace {
-// The store's own writes carry the counts kept by each session of the state the store was handed.
+// The store's own writes carry the counts kept by each session of the state the store was made with.
 void carryOverSave(QVDPortal::PortalState& portal, const QString& jobID, const HistoryChangeMark& before,
                    const HistoryChangeMark& after) {
   QVDPortal::HistoryValuesSession::forEachOf(

@@ -11,7 +11,7 @@
 #include "portal/QVDPortalWorker.h"
 #include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "job_store/JobStore.h"
 
 namespace QVDPortal {
 

@@ -26,8 +26,8 @@
 #include "platform/Fonts.h"
 #include "platform/ModalQuestions.h"
 #include "platform/NumberFormat.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -15,7 +15,8 @@
 #include "platform/GA4.h"
 #include "platform/T7NPrivacy.h"
 #include "platform/WriteFailure.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "texts/Translations.h"
 
 namespace JobExports {

@@ -13,7 +13,7 @@
 #include "io/G7Report.h"
 #include "platform/ModalQuestions.h"
 #include "platform/WriteFailure.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace ReportPrinting {

@@ -29,8 +29,8 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/GA4.h"
 #include "library_server/T7NServerSocket.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -25,6 +25,9 @@ class ThemeLabel;
 class cmSpectral;
 class cmSpectralSet;
 class popupServerList;
+namespace QVDPortal {
+class PortalState;
+}
 
 // The library lookup of the tools panel (first page): the colours of a library nearest the last
 // reading, from the colour libraries on this computer (page 0) or from a colour-library server
@@ -40,7 +43,8 @@ public:
   static constexpr int kLocalPage = 0;
   static constexpr int kServerPage = 1;
 
-  explicit LibraryLookupControl(QWidget* parent = nullptr);
+  // The portal state is the one whose workspace libraries the local source lists; it outlives the tool.
+  explicit LibraryLookupControl(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
   ~LibraryLookupControl() override;
 
   // --- The reading and the local source (LibraryLookupControl.cpp) -----------------------------
@@ -98,6 +102,8 @@ protected:
 
 private:
   using Locks = LockingLayout::Locks;
+
+  QVDPortal::PortalState& mPortal;
 
   // --- Layout ----------------------------------------------------------------------------------
 

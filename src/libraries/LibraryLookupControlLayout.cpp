@@ -35,7 +35,8 @@ std::shared_ptr<const T7NGUI::ColorGroup> plain(const QColor& colour) {
 
 }  // namespace
 
-LibraryLookupControl::LibraryLookupControl(QWidget* parent) : QWidget(parent) {
+LibraryLookupControl::LibraryLookupControl(QVDPortal::PortalState& portal, QWidget* parent)
+    : QWidget(parent), mPortal(portal) {
   T7NGUI::ensureColorsLoaded();
   resize(kDesignSize);
   setFocusPolicy(Qt::NoFocus);
@@ -154,7 +155,7 @@ void LibraryLookupControl::createLocalControls() {
   ServerLibraryListLabel3 = label(QStringLiteral("ServerLibraryListLabel3"), kServerPage, {472, 68, 284, 16}, kLT,
                                   bold, 12, Translations::kPassword());
   ServerPassword = textField(QStringLiteral("ServerPassword"), kServerPage, {472, 96, 278, 22}, kLTR);
-  libraryList = place(new SpotLibraryListBox(parentOn(kLocalPage)), QStringLiteral("libraryList"), {20, 162, 280, 506},
+  libraryList = place(new SpotLibraryListBox(mPortal, parentOn(kLocalPage)), QStringLiteral("libraryList"), {20, 162, 280, 506},
                       kLTB);
   libraryList->setFont(Fonts::font(QStringLiteral("Arial"), 12));
   libraryList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -18,7 +18,7 @@
 #include "library_server/ServerBookmark.h"
 #include "library_server/ServerLogin.h"
 #include "library_server/T7NServerSocket.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 // --- Opening -------------------------------------------------------------------------------------

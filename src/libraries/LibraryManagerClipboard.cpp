@@ -15,7 +15,7 @@
 #include "controls/PortalWait.h"
 #include "library_store/SpotColorLibrary.h"
 #include "portal_state/UnconfirmedChange.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace LibraryManagerFiles {

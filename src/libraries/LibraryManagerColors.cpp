@@ -13,6 +13,7 @@
 #include "colour_views/SpotLibraryListBox.h"
 #include "controls/ThemeLabel.h"
 #include "graphs/SpectralCurveWidget.h"
+#include "job_history/HistoryStore.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "controls/PortalWait.h"
@@ -20,7 +21,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/WriteFailure.h"
 #include "portal_state/UnconfirmedChange.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 #include "visualiser/Visualizer3D.h"
 

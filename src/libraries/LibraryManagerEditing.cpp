@@ -27,7 +27,7 @@
 #include "platform/GA4.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/UnconfirmedChange.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -231,7 +231,7 @@ void LibraryManager::AddNewLibrary() {
     std::shared_ptr<SpotColorLibrary> created;
     {
       const PortalWait waiting(this, &mBusy);
-      created = SpotColorLibrary::CreateWorkspaceLibrary(candidate, error);
+      created = SpotColorLibrary::CreateWorkspaceLibrary(mPortal, candidate, error);
     }
     if (!created) {
       tellNotChanged(Translations::kCannotCreate(), reasonOr(error, Translations::kProblemCreatingLibrary()));

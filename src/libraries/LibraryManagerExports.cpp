@@ -15,7 +15,7 @@
 #include "libraries/LibraryManagerFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/WriteFailure.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace LibraryManagerFiles {

@@ -18,7 +18,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -56,7 +56,7 @@ void importAsWorkspaceLibrary(QVDPortal::PortalClient& client, QWidget* page, bo
   {
     const PortalWait waiting(page, busy);
     QString error;
-    const auto library = SpotColorLibrary::CreateWorkspaceLibrary(name, error);
+    const auto library = SpotColorLibrary::CreateWorkspaceLibrary(portal, name, error);
     if (!library) {
       failure = orFallback(error, Translations::kProblemCreatingLibrary());
     } else {

@@ -180,7 +180,7 @@ void LibraryManager::createLibraryColumn(QWidget* page) {
   place(mColorList, QRect(318, 114, 487, 514), L::LockAll);
   mreloadButton = button(page, Translations::kReload(), QRect(318, 20, 118, 30), kLT);
   mreloadButton->setFontSize(18);
-  mlibraryList = new SpotLibraryListBox(page);
+  mlibraryList = new SpotLibraryListBox(mPortal, page);
   mlibraryList->setFont(Fonts::font(QStringLiteral("Arial"), 12));
   mlibraryList->UserCanEdit = true;
   mlibraryList->identifier = QStringLiteral("LibraryManager");

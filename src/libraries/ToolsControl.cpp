@@ -20,7 +20,7 @@
 #include "libraries/QuickCompareContainer.h"
 #include "platform/Fonts.h"
 #include "platform/GA4.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -33,7 +33,7 @@ const char* const kScreenNames[] = {"Library Lookup", "CMYK Calculator", "Quick 
 
 }  // namespace
 
-ToolsControl::ToolsControl(QWidget* parent) : AwareContainer(parent) {
+ToolsControl::ToolsControl(QVDPortal::PortalState& portal, QWidget* parent) : AwareContainer(parent), mPortal(portal) {
   T7NGUI::ensureColorsLoaded();
   resize(1440, 801);
   setAutoFillBackground(false);
@@ -43,7 +43,7 @@ ToolsControl::ToolsControl(QWidget* parent) : AwareContainer(parent) {
 void ToolsControl::CreateControls() {
   mPagePanel1 = placeInDesign(this, new PagePanel(this, 3, kToolArea), kToolArea, L::LockAll);
   mLibraryLookupControl1 =
-      placeInDesign(this, new LibraryLookupControl(mPagePanel1->page(LibraryLookup)), kToolArea, L::LockAll);
+      placeInDesign(this, new LibraryLookupControl(mPortal, mPagePanel1->page(LibraryLookup)), kToolArea, L::LockAll);
   mQuickCompareContainer1 =
       placeInDesign(this, new QuickCompareContainer(mPagePanel1->page(QuickCompare)), kToolArea, L::LockAll);
   mCMYKLookupControl1 =

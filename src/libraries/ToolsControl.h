@@ -15,6 +15,9 @@ class MeasurementCompare;
 class PagePanel;
 class QPushButton;
 class QuickCompareContainer;
+namespace QVDPortal {
+class PortalState;
+}
 
 // The tools panel of the main window: the library lookup, the CMYK calculator and the quick
 // compare, one per page, chosen with a row of three options; a measure button under them and a
@@ -27,7 +30,8 @@ public:
   // Pages and options alike, in this order.
   enum Tool { LibraryLookup = 0, CMYKCalculator = 1, QuickCompare = 2 };
 
-  explicit ToolsControl(QWidget* parent = nullptr);
+  // The portal state is the library lookup's (LibraryLookupControl); it outlives the panel.
+  explicit ToolsControl(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
 
   // True when this panel's measure button is the one pressed last.
   bool RequestedMeasurement() override;
@@ -51,6 +55,8 @@ public:
   MeasurementButton* MeasurementButton1 = nullptr;
 
 private:
+  QVDPortal::PortalState& mPortal;
+
   void CreateControls();
   void Option_Opening(int index);
   void Option_Tapped(int index);

@@ -15,7 +15,7 @@
 #include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
 #include "platform/T7NPrivacy.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 
 namespace {
 

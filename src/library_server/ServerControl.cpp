@@ -94,7 +94,8 @@ protected:
 
 }  // namespace
 
-ServerControl::ServerControl(QWidget* parent) : AwareContainer(parent) {
+ServerControl::ServerControl(QVDPortal::PortalState& portal, QWidget* parent)
+    : AwareContainer(parent), mPortal(portal) {
   _Layout();
   CreateControls();
 }
@@ -228,7 +229,7 @@ void ServerControl::_CreateLibraryPage() {
 void ServerControl::_CreateLibraryPageLists() {
   QWidget* page = mPagePanel1->page(kLibraryPage);
   const Locks column = L::LockLeft | L::LockTop | L::LockBottom;
-  mLibraryList = place(new SpotLibraryListBox(page), {20, 114, 315, 456}, column);
+  mLibraryList = place(new SpotLibraryListBox(mPortal, page), {20, 114, 315, 456}, column);
   mLibraryList->identifier = QStringLiteral("Server");
   mLibraryList->UserCanEdit = false;
   mColorList = colourList(page, {346, 114, 293, 456});

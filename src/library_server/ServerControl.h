@@ -22,6 +22,9 @@ class SpotColorLibrary;
 class SpotLibraryListBox;
 class ThemeLabel;
 class popupServerList;
+namespace QVDPortal {
+class PortalState;
+}
 
 // The colour-library server administration panel, the fifth panel of the main window. On its
 // sign-in page the user picks a server on the local network and signs in as an administrator;
@@ -40,7 +43,8 @@ class popupServerList;
 class ServerControl : public AwareContainer {
   Q_OBJECT
 public:
-  explicit ServerControl(QWidget* parent = nullptr);
+  // The portal state is the one whose workspace libraries the local list shows; it outlives the panel.
+  explicit ServerControl(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
   ~ServerControl() override;
 
   // The panel that has opened last and still exists; none before any has opened.
@@ -117,6 +121,8 @@ protected:
 private:
   using Locks = LockingLayout::Locks;
   using Results = T7NServerSocket::Results;
+
+  QVDPortal::PortalState& mPortal;
 
   // --- Layout (ServerControl.cpp) -----------------------------------------------------------------
 

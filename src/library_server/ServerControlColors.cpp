@@ -14,7 +14,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/GA4.h"
 #include "library_server/ServerControl.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 #include "visualiser/Visualizer3D.h"
 

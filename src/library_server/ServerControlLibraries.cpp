@@ -15,7 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/GA4.h"
 #include "library_server/ServerControl.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

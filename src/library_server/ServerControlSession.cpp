@@ -15,9 +15,9 @@
 #include "library_store/SpotColorLibrary.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/ServerControl.h"
-#include "storage/RememberedPasswords.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/RememberedPasswords.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

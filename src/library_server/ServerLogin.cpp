@@ -3,9 +3,9 @@
 #include <QDebug>
 
 #include "library_server/T7NServerSocket.h"
-#include "storage/RememberedPasswords.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/RememberedPasswords.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -24,7 +24,8 @@ const QString kCreatePortalIfMissing = QStringLiteral(
 
 }  // namespace
 
-SpotColorLibrary::SpotColorLibrary(const QString& file, bool metadataOnly) {
+SpotColorLibrary::SpotColorLibrary(const QString& file, bool metadataOnly, QVDPortal::PortalState* portal)
+    : mPortal(portal) {
   // Library files travel: they come from servers, the portal and other computers.
   setFileOrigin(Connection::Origin::Outside);
   CreateTables = [this](Connection& database) {
@@ -152,8 +153,7 @@ QString SpotColorLibrary::DisplayName() const {
 bool SpotColorLibrary::CanModify() const {
   if (isOEM()) return false;
   if (!isPortalBacked()) return true;
-  QVDPortal::PortalState* portal = portalState();
-  return portal && portal->CanModifyWorkspaceLibraries(PortalWorkspaceID);
+  return mPortal && mPortal->CanModifyWorkspaceLibraries(PortalWorkspaceID);
 }
 
 bool SpotColorLibrary::mayChange() {
@@ -161,8 +161,7 @@ bool SpotColorLibrary::mayChange() {
   if (CanModify()) return true;
   // Working offline, a workspace library this account may change is not read-only: the portal,
   // which takes its changes first, is away.
-  QVDPortal::PortalState* portal = portalState();
-  const bool offline = isPortalBacked() && !isOEM() && PortalCanModify && portal && portal->UsingOfflineCache();
+  const bool offline = isPortalBacked() && !isOEM() && PortalCanModify && mPortal && mPortal->UsingOfflineCache();
   LastMutationError = offline ? QStringLiteral("While working offline, workspace libraries cannot be changed. Check the "
                                                "network connection, then try again. The library was not changed.")
                               : QStringLiteral("This library is read-only for the signed-in account.");

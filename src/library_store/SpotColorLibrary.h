@@ -25,6 +25,11 @@ class PortalState;
 // libraries, and the managed libraries the portal provides read-only), their display names, and
 // the operations that create, import, rename and delete whole libraries.
 //
+// A workspace library follows the portal state it was opened with: its workspace and rights say
+// whether it may be changed, and its changes go to the portal through it. Whoever opens one
+// gives it the state it has (a library list its window's, the portal client its own); opened
+// without one, a workspace library is read-only, as for nobody signed in.
+//
 // Changes answer true/false (a batch: a count or -1) and leave the reason of a refusal in
 // LastMutationError for the calling window to show; nothing here shows a message.
 class SpotColorLibrary : public SQLiteHelper {
@@ -32,8 +37,10 @@ class SpotColorLibrary : public SQLiteHelper {
 
 public:
   // Opens the file, creating it when missing; an empty path gives a library that is not Live.
-  // With metadataOnly only the portal identity is read and Colors stays empty.
-  explicit SpotColorLibrary(const QString& file = {}, bool metadataOnly = false);
+  // With metadataOnly only the portal identity is read and Colors stays empty. The portal state,
+  // when given, must outlive the object.
+  explicit SpotColorLibrary(const QString& file = {}, bool metadataOnly = false,
+                            QVDPortal::PortalState* portal = nullptr);
   ~SpotColorLibrary() override;
 
   // --- The file --------------------------------------------------------------------------------
@@ -94,17 +101,10 @@ public:
 
   // --- Portal libraries ------------------------------------------------------------------------
 
-  // The portal state whose workspace and rights the portal libraries follow and through which
-  // their changes go: the shell hands over the one it owns before the libraries open and takes
-  // it back (nullptr) before it goes; the library lists tell it of their picks. Libraries are
-  // opened everywhere, by windows, workers and the portal's own sync, so the store is handed it
-  // once rather than each library. Without one there is no portal: a workspace library is
-  // read-only, as for nobody signed in, and no pick is told.
-  static void setPortalState(QVDPortal::PortalState* portal);
-  static QVDPortal::PortalState* portalState();
-
-  // A workspace library made on the portal first, then as a local file bound to it.
-  static std::shared_ptr<SpotColorLibrary> CreateWorkspaceLibrary(const QString& name, QString& error);
+  // A workspace library made on the portal first, in that state's selected workspace, then as a
+  // local file bound to it; the library answered follows that state.
+  static std::shared_ptr<SpotColorLibrary> CreateWorkspaceLibrary(QVDPortal::PortalState& portal, const QString& name,
+                                                                  QString& error);
   virtual bool SetPortalMetadata(const QString& libraryID, const QString& workspaceID, const QString& displayName,
                                  bool managed, bool canModify, const QString& revision);
   // Registers the library so that it is the one registered file of its portal library.
@@ -226,10 +226,11 @@ private:
   // A portal step done whose local step failed: the message, and a refresh that repairs the cache.
   void reportPortalStepWithoutCache(const QString& message);
   // The portal state for a portal step; none, with the refusal in `error`, without one.
-  static QVDPortal::PortalState* portalForChange(QString& error);
+  QVDPortal::PortalState* portalForChange(QString& error) const;
   void tellListsContentChanged();
 
   std::optional<BatchIndex> mBatch;
+  QVDPortal::PortalState* mPortal = nullptr;  // the one it was opened with, if any
   // The file this object opened, kept when it is closed: what a confirmed change refers to.
   QString mOpenedFile;
 };

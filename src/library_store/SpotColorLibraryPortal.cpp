@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
-#include <atomic>
 #include <mutex>
 
 #include "library_store/LibraryFiles.h"
@@ -29,11 +28,6 @@ SpotColorLibrary::ListBroadcasts broadcasts() {
   return installedBroadcasts();
 }
 
-std::atomic<QVDPortal::PortalState*>& handedPortal() {
-  static std::atomic<QVDPortal::PortalState*> portal{nullptr};
-  return portal;
-}
-
 bool sameLibraryID(const QString& first, const QString& second) {
   return first.trimmed().compare(second.trimmed(), Qt::CaseInsensitive) == 0;
 }
@@ -56,41 +50,33 @@ void SpotColorLibrary::setListBroadcasts(ListBroadcasts listBroadcasts) {
   installedBroadcasts() = std::move(listBroadcasts);
 }
 
-void SpotColorLibrary::setPortalState(QVDPortal::PortalState* portal) { handedPortal().store(portal); }
-
-QVDPortal::PortalState* SpotColorLibrary::portalState() { return handedPortal().load(); }
-
-QVDPortal::PortalState* SpotColorLibrary::portalForChange(QString& error) {
-  QVDPortal::PortalState* portal = portalState();
+QVDPortal::PortalState* SpotColorLibrary::portalForChange(QString& error) const {
   // The words of a portal without the client's calls, which is what no portal state amounts to.
-  if (!portal) error = QStringLiteral("Sign-in is required.");
-  return portal;
+  if (!mPortal) error = QStringLiteral("Sign-in is required.");
+  return mPortal;
 }
 
-// The state handed over is its owner's, who may be gone with the test that made it.
-const ProcessState::OnReset kResetWithTheProcess([] {
-  SpotColorLibrary::setListBroadcasts({});
-  SpotColorLibrary::setPortalState(nullptr);
-});
+// The lists that installed them may be gone with the test that made them.
+const ProcessState::OnReset kResetWithTheProcess([] { SpotColorLibrary::setListBroadcasts({}); });
 
 void SpotColorLibrary::tellListsContentChanged() {
   if (const auto tell = broadcasts().PortalLibraryContentChanged) tell(PortalLibraryID, this);
 }
 
-std::shared_ptr<SpotColorLibrary> SpotColorLibrary::CreateWorkspaceLibrary(const QString& name, QString& error) {
+std::shared_ptr<SpotColorLibrary> SpotColorLibrary::CreateWorkspaceLibrary(QVDPortal::PortalState& portal,
+                                                                           const QString& name, QString& error) {
   error.clear();
   try {
     if (!CanAddLibraryWithName(name)) {
       error = QStringLiteral("A library with that name already exists.");
       return nullptr;
     }
-    QVDPortal::PortalState* portal = portalState();
-    const std::shared_ptr<QVDWorkspace> workspace = portal ? portal->SelectedWorkspace() : nullptr;
-    if (!workspace || !portal->CanModifyWorkspaceLibraries(workspace->ID)) {
+    const std::shared_ptr<QVDWorkspace> workspace = portal.SelectedWorkspace();
+    if (!workspace || !portal.CanModifyWorkspaceLibraries(workspace->ID)) {
       error = QStringLiteral("You do not have permission to create libraries in the selected workspace.");
       return nullptr;
     }
-    const std::optional<QJsonObject> created = portal->CreateWorkspaceLibrary(name, error);
+    const std::optional<QJsonObject> created = portal.CreateWorkspaceLibrary(name, error);
     if (!created) return nullptr;
     const QString libraryID = LibraryFiles::jsonText(created->value(QStringLiteral("library_id"))).trimmed();
     const QJsonValue portalName = created->value(QStringLiteral("display_name"));
@@ -105,14 +91,15 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::CreateWorkspaceLibrary(const
     auto library = createLibrary(name);
     if (!library) {
       QString ignored;
-      portal->DeleteWorkspaceLibrary(workspace->ID, libraryID, ignored);
+      portal.DeleteWorkspaceLibrary(workspace->ID, libraryID, ignored);
       error = QStringLiteral("The workspace library was not created because its local cache could not be prepared.");
       return nullptr;
     }
+    library->mPortal = &portal;
     const QString revision =
         QVDPortal::PortalLibraryRevision(LibraryFiles::jsonText(created->value(QStringLiteral("updated_at"))), 0);
     if (!library->SetPortalMetadata(libraryID, workspace->ID, displayName, false, true, revision)) {
-      undoWorkspaceLibrary(*portal, workspace->ID, libraryID, *library, fileWasThere ? QString() : plannedFile);
+      undoWorkspaceLibrary(portal, workspace->ID, libraryID, *library, fileWasThere ? QString() : plannedFile);
       error = QStringLiteral("The workspace library identity could not be stored locally.");
       return nullptr;
     }

@@ -99,5 +99,5 @@ bool SpotColorLibrary::deleteOnPortal(const CMColor& colour) {
 
 void SpotColorLibrary::reportPortalStepWithoutCache(const QString& message) {
   LastMutationError = message;
-  if (QVDPortal::PortalState* portal = portalState()) portal->BeginBackgroundRefresh();
+  if (mPortal) mPortal->BeginBackgroundRefresh();
 }

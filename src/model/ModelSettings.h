@@ -4,7 +4,7 @@
 
 // Settings of the colour-bar and job model. The passwords of the colour-bar template and
 // measured-job files are settings rather than constants so that a deployment can change them;
-// the storage layer may route them through the preferences.
+// a higher layer may route them through the preferences.
 namespace ModelSettings {
 
 // Password of colour-bar template files (".vexob").

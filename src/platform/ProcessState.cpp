@@ -1,6 +1,5 @@
 #include "platform/ProcessState.h"
 
-#include <QtGlobal>
 #include <vector>
 
 namespace ProcessState {
@@ -25,12 +24,6 @@ void resetAll() {
   for (const Stage stage : {Stage::StopWork, Stage::ClearState})
     for (const Registered& registered : registry())
       if (registered.stage == stage) registered.reset();
-}
-
-void refuseUnhanded(const char* user, const char* what) {
-  qFatal("%s was used without being handed %s: the shell hands it over at start; a test or tool that uses it "
-         "hands over the one it owns.",
-         user, what);
 }
 
 }  // namespace ProcessState

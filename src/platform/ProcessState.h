@@ -20,9 +20,4 @@ public:
 // Runs every registered reset: all StopWork ones, then all ClearState ones.
 void resetAll();
 
-// Ends the program: `user`, a module that is handed an owned object at start-up (as the portal
-// client is handed the portal state), was used before it was handed one or after it was taken
-// back. `what` names the object and how it is handed over.
-[[noreturn]] void refuseUnhanded(const char* user, const char* what);
-
 }  // namespace ProcessState

@@ -5,7 +5,7 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace QVDPortal {
 

@@ -12,8 +12,9 @@
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnectionModule.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "preferences/T7NDictionary.h"
 #include "model/PatchSet.h"
 
 namespace {
@@ -157,7 +158,8 @@ bool QVDMigrationInventory::RemoveIncompleteMigration(const QString& file, QStri
                                "then run the migration again.");
       return false;
     }
-    SpotColorLibrary library(localFile, true);
+    // Removed on the portal first, as this client's state allows.
+    SpotColorLibrary library(localFile, true, &mClient.portal());
     if (!library.Live() || library.PortalLibraryID.compare(id, Qt::CaseInsensitive) != 0 || !library.CanModify()) {
       library.disconnect();
       message = QStringLiteral("The incomplete library could not be prepared for a safe retry.");

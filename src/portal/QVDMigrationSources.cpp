@@ -20,8 +20,8 @@
 #include "database/Sqlite.h"
 #include "platform/T7NExtensions.h"
 #include "portal/QVDMigrationInventory.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
+#include "preferences/StorageSettings.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace {
 

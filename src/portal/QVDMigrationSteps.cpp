@@ -19,7 +19,7 @@
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ bool QVDMigrationInventory::MigrateOneLibrary(const QTemporaryDir& folder, const
     return true;
   }
   QString reason;
-  const std::shared_ptr<SpotColorLibrary> target = SpotColorLibrary::CreateWorkspaceLibrary(name, reason);
+  const std::shared_ptr<SpotColorLibrary> target = SpotColorLibrary::CreateWorkspaceLibrary(mClient.portal(), name, reason);
   if (!target) {
     errorText = QStringLiteral("The library %1 could not be created: ").arg(quoted(name)) + reason;
     return false;

@@ -14,8 +14,8 @@
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 
 namespace {
 

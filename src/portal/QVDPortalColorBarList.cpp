@@ -13,7 +13,7 @@
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal_cache/QVDCache.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace QVDPortal {
 

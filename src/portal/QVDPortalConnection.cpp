@@ -25,8 +25,9 @@
 #include "portal/QVDPortalLibraries.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "preferences/T7NDictionary.h"
 
 namespace QVDPortal::Connection {
 
@@ -477,10 +478,6 @@ std::optional<std::pair<QString, QString>> TakeRunSignIn() {
 void setWorkspaceViewClearer(PortalClient& portalClient, std::function<void()> clearer) { portalClient.state().workspaceViewClearer = std::move(clearer); }
 
 void setColorBarList(PortalClient& portalClient, RegisteredColorBars* colorBars) { portalClient.state().colorBarList = colorBars; }
-
-void setServicesPortalState(PortalState* portal) {
-  SpotColorLibrary::setPortalState(portal);
-}
 
 namespace {
 

@@ -101,10 +101,6 @@ void setWorkspaceViewClearer(PortalClient& client, std::function<void()> clearer
 // owner (the shell) hands it over and takes it back (nullptr) before it goes; without one they
 // leave the colour bars alone.
 void setColorBarList(PortalClient& client, RegisteredColorBars* colorBars);
-// Hands the state to the service below the portal client that reads one, as the application
-// object does: the library store; nullptr takes it back. The portal client (PortalClient) and
-// the job store (T7NApp::JobStore) are made with their state.
-void setServicesPortalState(PortalState* portal);
 void SignOut(PortalClient& client);
 // Stops the workers and aborts every request; keeps the saved sign-in.
 void Shutdown(PortalClient& client);

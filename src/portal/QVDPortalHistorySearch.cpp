@@ -15,7 +15,7 @@
 #include "portal/QVDPortalJobRecordBudget.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/T7NApp.h"
+#include "job_store/JobStore.h"
 
 namespace QVDPortal {
 namespace {

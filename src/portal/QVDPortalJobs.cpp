@@ -19,7 +19,7 @@
 #include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
-#include "storage/T7NApp.h"
+#include "job_store/JobStore.h"
 
 namespace QVDPortal {
 

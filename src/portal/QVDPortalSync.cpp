@@ -19,8 +19,8 @@
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 
 namespace QVDPortal {
 

@@ -14,8 +14,8 @@
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 
 namespace QVDPortal {
 

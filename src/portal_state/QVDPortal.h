@@ -63,7 +63,7 @@ struct HistoryPaging {
 // that the portal can find and bind local jobs without depending on it, and so that whatever is
 // handed this state reads the history kept for its account and workspace.
 struct LocalHistory {
-  // Of the jobs that the storage module lists for upload to the workspace, those whose capture
+  // Of the jobs that the job store lists for upload to the workspace, those whose capture
   // ids are among the given ones: capture id -> local job id (the newest where several give one).
   std::function<QHash<QString, QString>(const QString& workspaceID, bool includeUnbound,
                                         const QSet<QString>& captureIDs)>
@@ -299,7 +299,7 @@ public:
   // that what is worked out from them can be kept until they change.
   qint64 HistorySuggestionDataNumber();
 
-  // --- The local history, as the storage module offers it ------------------------------------
+  // --- The local history, as the job store offers it ----------------------------------------
 
   void setLocalHistory(LocalHistory history);
   // The history database offered with it; nullptr while none is open. From any thread.

@@ -6,7 +6,7 @@
 #include "model/PatchSet.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 ColorTool::PatchSetPtr ColorTool::G7_getPatchSet() {

@@ -26,8 +26,8 @@
 #include "platform/NumberFormat.h"
 #include "qc/ColorTool.h"
 #include "job_results/ResultTitleBar.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

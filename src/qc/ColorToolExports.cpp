@@ -5,7 +5,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "job_results/JobResultPanel.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 JobExports::Messages ColorTool::exportMessages() {

@@ -18,7 +18,7 @@
 #include "platform/GA4.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/Errors.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "qc/ColorTool.h"
 #include "job_results/JobResultPanel.h"
 #include "job_results/PanelMenus.h"
-#include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
 using PanelMenus::enable;

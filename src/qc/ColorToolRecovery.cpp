@@ -14,7 +14,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "qc/UnsavedBarRecovery.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

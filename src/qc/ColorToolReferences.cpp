@@ -7,7 +7,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 bool ColorTool::_EditUpdatereferences_Action() {

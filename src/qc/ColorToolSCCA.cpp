@@ -7,7 +7,7 @@
 #include "model/PatchSet.h"
 #include "platform/GA4.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -24,7 +24,8 @@
 #include "qc/ColorTool.h"
 #include "job_results/JobExports.h"
 #include "job_results/ReportPrinting.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
+#include "job_store/JobStore.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "dialogs/T7NMessageBox.h"
 #include "platform/ModalQuestions.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 
 namespace MessageBoxWindow {
 

@@ -11,8 +11,8 @@
 #include "platform/Errors.h"
 #include "platform/GA4.h"
 #include "platform/ProcessState.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal_state/QVDPortal.h"
 #include "settings/AdminLockDialogs.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 Configuration::Configuration(QVDPortal::PortalClient& client, QWidget* parent) : AwareContainer(parent), mClient(client), mPortal(client.portal()) {

@@ -23,8 +23,8 @@
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "settings/Configuration.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {

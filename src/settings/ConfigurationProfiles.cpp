@@ -21,7 +21,7 @@
 #include "platform/Fonts.h"
 #include "settings/Configuration.h"
 #include "settings/ProfileList.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 using T7NCM::ICCProfile;

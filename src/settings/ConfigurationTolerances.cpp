@@ -9,7 +9,7 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "settings/Configuration.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 
 namespace {

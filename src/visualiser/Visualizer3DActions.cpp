@@ -13,7 +13,7 @@
 #include "dialogs/FileChoosers.h"
 #include "io/ColorLibraryCsvImport.h"
 #include "io/CxF3.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "texts/Translations.h"
 #include "visualiser/GamutCollection.h"
 #include "visualiser/SceneView.h"

@@ -11,7 +11,7 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
-#include "storage/T7NApp.h"
+#include "job_store/JobStore.h"
 
 namespace PortalStandInSeed {
 namespace {

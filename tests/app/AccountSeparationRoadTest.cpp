@@ -44,7 +44,7 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
 #include "qc/ColorTool.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/MeasuredJob.h"
 #include "support/ModalDialogs.h"
 #include "texts/Translations.h"

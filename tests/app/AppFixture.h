@@ -29,9 +29,8 @@
 #include "library_server/T7NServerSocket.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "settings/AdminLock.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/T7NDictionary.h"
 #include "support/TempFolder.h"
 #include "ShellObjects.h"
 #include "support/TestWorkPool.h"
@@ -60,7 +59,6 @@ protected:
       return QVariant(0);
     });
     QDir().mkpath(path("no-libraries"));
-    handStoresThePortalState(&portalState);
     mClient = std::make_unique<QVDPortal::PortalClient>(portalState);
   }
 
@@ -69,7 +67,6 @@ protected:
     // Its portal workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
     mClient.reset();
-    handStoresThePortalState(nullptr);
     TempFolderTest::TearDown();
   }
 

@@ -24,8 +24,8 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/CredentialStore.h"
 #include "qc/ColorTool.h"
-#include "storage/PortalSignIn.h"
-#include "storage/StorageSettings.h"
+#include "job_store/PortalSignIn.h"
+#include "preferences/StorageSettings.h"
 #include "support/SimulatedInstruments.h"
 #include "texts/Translations.h"
 

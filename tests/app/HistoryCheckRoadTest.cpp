@@ -6,7 +6,7 @@
 
 #include "PortalAppFixture.h"
 #include "platform/UserActivity.h"
-#include "storage/T7NApp.h"
+#include "job_store/JobStore.h"
 #include "texts/Translations.h"
 
 namespace {

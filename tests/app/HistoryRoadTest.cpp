@@ -21,7 +21,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "job_results/ReportPrinting.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 
 namespace {
 

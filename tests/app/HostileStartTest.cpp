@@ -111,7 +111,6 @@ public:
     ShellObjects shell{portal};
     // After the store its workers read, so that they stop first.
     QVDPortal::PortalClient client(portal);
-    handStoresThePortalState(&portal);
     rememberSignIn(portal);
     std::unique_ptr<App> app = EarlyStartup(client, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
     app->MakeMainWindow = [] { return nullptr; };
@@ -132,7 +131,6 @@ public:
     if (!quit) app->quit(0);
     app.reset();
     ProcessState::resetAll();
-    handStoresThePortalState(nullptr);
     std::fflush(nullptr);
     std::_Exit(started ? 0 : 1);
   }

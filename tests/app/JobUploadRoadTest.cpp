@@ -12,7 +12,7 @@
 #include "portal_state/QVDPortal.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/SimulatedInstruments.h"
 
 namespace {

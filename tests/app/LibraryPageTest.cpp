@@ -46,7 +46,7 @@ protected:
                                            QVDPortal::ManagedLibraryContentRevision("r7", 0, "M0")));
     ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(&provided));
     QString error;
-    const auto workspace = SpotColorLibrary::CreateWorkspaceLibrary("Atelier Spots", error);
+    const auto workspace = SpotColorLibrary::CreateWorkspaceLibrary(portalState, "Atelier Spots", error);
     ASSERT_TRUE(workspace) << error.toStdString();
     workspaceLibraryID = workspace->PortalLibraryID;
 
@@ -76,7 +76,7 @@ protected:
 
   // Another list shown meanwhile, as a second window's.
   std::unique_ptr<SpotLibraryListBox> otherList() {
-    auto other = std::make_unique<SpotLibraryListBox>();
+    auto other = std::make_unique<SpotLibraryListBox>(portalState);
     other->resize(285, 514);
     other->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(other.get()));

@@ -28,8 +28,8 @@
 #include "portal_state/QVDPortal.h"
 #include "analytics/GA4Client.h"
 #include "settings/AdminLock.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
 #include "ShellObjects.h"
@@ -53,7 +53,6 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
-    handStoresThePortalState(&portalState);
     mClient = std::make_unique<QVDPortal::PortalClient>(portalState);
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
@@ -77,7 +76,6 @@ protected:
     // The work still going on stops while the preferences and the home it writes to are there.
     ProcessState::resetAll();
     mClient.reset();
-    handStoresThePortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();

@@ -12,7 +12,7 @@
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace {
 

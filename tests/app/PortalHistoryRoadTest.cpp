@@ -14,7 +14,7 @@
 #include "history_values/QVDPortalHistoryValues.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QEvent>
-#include <QScopeGuard>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +28,7 @@
 #include "portal_windows/WinPortalLogin.h"
 #include "support/ChildProgram.h"
 #include "support/MeasuredJob.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "support/TempFolder.h"
 #include "ShellObjects.h"
 
@@ -92,8 +91,6 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   ShellObjects shell{portal};
   // After the store its workers read, so that they stop first.
   QVDPortal::PortalClient portalClient(portal);
-  handStoresThePortalState(&portal);
-  const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install();
   TitleReporter window(portal);

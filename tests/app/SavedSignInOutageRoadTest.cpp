@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -73,8 +72,6 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   ShellObjects shell{portal};
   // After the store its workers read, so that they stop first.
   QVDPortal::PortalClient portalClient(portal);
-  handStoresThePortalState(&portal);
-  const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install();
   SyncStatusReporter window(portal);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cloud_libraries/TintoryCatalogue.h"
-#include "library_store/SpotColorLibrary.h"
 #include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
 
 // What the program's shell makes and owns for the whole run, made afresh for one test with the
 // test's portal state: the job store, the saved colour bars, the portal's bars among them, the
@@ -20,8 +20,3 @@ struct ShellObjects {
   QVDPortal::RegisteredColorBars portalColorBars{colorBars};
   Tintory::Catalogue catalogue;
 };
-
-// Hands the library store the portal state for what reads it before the application object is
-// made and after it went (it hands it its own while it lives); nullptr takes it back, once the
-// work that reads it has stopped.
-inline void handStoresThePortalState(QVDPortal::PortalState* portal) { SpotColorLibrary::setPortalState(portal); }

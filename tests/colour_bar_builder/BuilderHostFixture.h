@@ -8,7 +8,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "support/IccTestProfiles.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "support/PanelHomeFixture.h"
 
 // A colour-bar builder of its own at its design size, shown, whose host records every event:

@@ -10,7 +10,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/ModelSettings.h"
 #include "platform/T7NPrivacy.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 
 namespace {
 

@@ -44,7 +44,6 @@ protected:
     BuilderHostTest::SetUp();
     if (HasFatalFailure()) return;
     SpotColorLibrary::reset();
-    SpotColorLibrary::setPortalState(&portalState);
     SpotColorLibrary::Init();
   }
 

@@ -11,7 +11,7 @@
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "QCPanelHost.h"
 #include "support/PanelHomeFixture.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {

@@ -19,7 +19,7 @@ class SpotLibraryListBoxTest : public LibraryListTest {
 protected:
   // A list shown as a window of its own, so that it registers and fills itself.
   std::unique_ptr<SpotLibraryListBox> shownList(const QString& name, bool userCanEdit = false) {
-    auto list = std::make_unique<SpotLibraryListBox>();
+    auto list = std::make_unique<SpotLibraryListBox>(portal);
     list->UserCanEdit = userCanEdit;
     list->resize(285, 514);
     watch(*list, name);
@@ -121,15 +121,27 @@ TEST_F(SpotLibraryListBoxTest, AnEmptiedPickClosesTheLibraryAndStillTellsTheWind
   EXPECT_EQ(reconciliations, reconciledBefore + 1);
 }
 
-// The portal hears of a pick through the state the store was handed, and the rights of a
-// workspace library come from it, though a newer state was made meanwhile.
-TEST_F(SpotLibraryListBoxTest, APickIsToldToThePortalStateTheStoreWasHandedNotOneMadeLater) {
+// Two windows of two sessions: each list opens its pick for its own window's portal state, whose
+// rights the workspace library then has, and tells that state of the pick and no other.
+TEST_F(SpotLibraryListBoxTest, EachListOpensItsPickForItsOwnPortalStateAndTellsThatOne) {
   portalLibrary("ws-spots", "lib-1", "Workspace Spots");
-  auto list = shownList("list");
-  const QVDPortal::PortalState later;
-  pick(*list, libraryFile("ws-spots"));
+  QVDPortal::PortalState readOnly;
+  int readOnlyReconciliations = 0;
+  QVDPortal::WorkspaceLibraryCalls calls;
+  calls.CanModifyWorkspaceLibraries = [](const QString&) { return false; };
+  calls.ReconcilePortalLibraries = [&] { ++readOnlyReconciliations; };
+  readOnly.setWorkspaceLibraryCalls(calls);
+  auto writable = shownList("writable");
+  auto other = std::make_unique<SpotLibraryListBox>(readOnly);
+  other->resize(285, 514);
+  showAndWait(*other);
+
+  pick(*writable, libraryFile("ws-spots"));
+  pick(*other, libraryFile("ws-spots"));
+  EXPECT_TRUE(writable->CurrentLibrary->CanModify());
+  EXPECT_FALSE(other->CurrentLibrary->CanModify());
   EXPECT_EQ(reconciliations, 1);
-  EXPECT_TRUE(list->CurrentLibrary->CanModify());
+  EXPECT_EQ(readOnlyReconciliations, 1);
 }
 
 // A list that requires its pick keeps it against every press that would clear it, fewer
@@ -428,9 +440,8 @@ TEST_F(PortalLibraryListsTest, ReleasingAPortalLibraryClearsThePickOfEveryListSh
 
   // Deleting the library through the store releases it in the lists as well.
   pick(*first, libraryFile("p1"));
-  const auto library = SpotColorLibrary::GetLibrary("Inks", false);
-  ASSERT_TRUE(library);
-  ASSERT_TRUE(library->DeleteConfirmed()) << library->LastMutationError.toStdString();
+  SpotColorLibrary library(libraryFile("p1"), false, &portal);
+  ASSERT_TRUE(library.DeleteConfirmed()) << library.LastMutationError.toStdString();
   EXPECT_FALSE(first->CurrentLibrary);
   EXPECT_EQ(events, both("first"));
 }

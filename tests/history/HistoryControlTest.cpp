@@ -2,7 +2,7 @@
 
 #include "history/HistoryControl.h"
 #include "model/PatchSet.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 namespace {
 

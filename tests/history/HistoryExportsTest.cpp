@@ -9,7 +9,7 @@
 #include "io/Exporter.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/WriteFailure.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/AskedQuestions.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"

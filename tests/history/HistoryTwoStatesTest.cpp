@@ -6,7 +6,7 @@
 #include "HistoryControlFixture.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
-#include "storage/PortalSignIn.h"
+#include "job_store/PortalSignIn.h"
 #include "support/MeasuredJob.h"
 
 namespace {

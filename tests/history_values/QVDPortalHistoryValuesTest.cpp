@@ -10,7 +10,7 @@
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 

@@ -14,8 +14,8 @@
 #include "instruments/MYIRO.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 

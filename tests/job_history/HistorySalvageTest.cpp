@@ -17,8 +17,8 @@
 
 #include "job_history/HistorySalvage.h"
 #include "database/Sqlite.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NAppFixture.h"
+#include "preferences/StorageSettings.h"
+#include "job_store/T7NAppFixture.h"
 #include "support/CipherPageCopy.h"
 #include "support/MeasuredJob.h"
 

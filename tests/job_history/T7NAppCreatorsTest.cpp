@@ -1,6 +1,6 @@
 #include <QJsonArray>
 
-#include "storage/T7NAppFixture.h"
+#include "job_store/T7NAppFixture.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
 
@@ -30,8 +30,6 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
-    // The store reads who is signed in (nobody) from the state the test owns, as from the shell's.
-    SpotColorLibrary::setPortalState(&portalState);
     SpotColorLibrary::Init();
     preferences = std::make_unique<T7NDictionary>(mHome.path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
@@ -45,14 +43,13 @@ protected:
   }
   void TearDown() override {
     lookup.reset();
-    SpotColorLibrary::setPortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();
   }
 
   void open(QSize size = LibraryLookupControl::kDesignSize) {
-    lookup = std::make_unique<LibraryLookupControl>();
+    lookup = std::make_unique<LibraryLookupControl>(portalState);
     lookup->resize(size);
     lookup->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(lookup.get()));
@@ -96,8 +93,8 @@ protected:
   }
   QStringList takeMessages() { return std::exchange(messages, {}); }
 
+  QVDPortal::PortalState portalState;  // before the tool, which reads it until it goes
   std::unique_ptr<LibraryLookupControl> lookup;
-  QVDPortal::PortalState portalState;
   std::unique_ptr<T7NDictionary> preferences;
   std::shared_ptr<InMemoryCredentialStore> credentials;
   QStringList messages;

@@ -210,7 +210,7 @@ TEST_F(LibraryManagerChangesTest, NewLibrariesTakeTheFirstFreeNumberAndTheSelect
 TEST_F(LibraryManagerChangesTest, RemovingALibraryAsksByNameAndClearsThePage) {
   userLibrary("Inks")->addColor(lab("Red", 50));
   userLibrary("Brand");
-  auto other = std::make_unique<SpotLibraryListBox>();
+  auto other = std::make_unique<SpotLibraryListBox>(portal);
   other->show();
   auto page = shownPage();
   pick(*page, "Inks");

@@ -30,7 +30,6 @@ protected:
   void SetUp() override {
     PortalTest::SetUp();
     SpotColorLibrary::reset();
-    SpotColorLibrary::setPortalState(&portalState());
     SpotColorLibrary::Init();
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
     QString message;

@@ -20,7 +20,7 @@ struct Panel {
 };
 
 const Panel kPanels[] = {
-    {"tools", [](QVDPortal::PortalClient&) { return std::make_unique<ToolsControl>(); },
+    {"tools", [](QVDPortal::PortalClient& client) { return std::make_unique<ToolsControl>(client.portal()); },
      [](AwareContainer& panel) { return static_cast<ToolsControl&>(panel).MeasurementButton1; }},
     {"library manager", [](QVDPortal::PortalClient& client) { return std::make_unique<LibraryManager>(client); },
      [](AwareContainer& panel) { return static_cast<LibraryManager&>(panel).measureBtn(); }},

@@ -31,7 +31,7 @@ protected:
     return {panel.Option(0)->getSelected(), panel.Option(1)->getSelected(), panel.Option(2)->getSelected()};
   }
 
-  ToolsControl panel;
+  ToolsControl panel{portal};
 };
 
 TEST_F(ToolsControlTest, EachOptionShowsItsToolAndReportsItsScreen) {

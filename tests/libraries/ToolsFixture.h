@@ -13,6 +13,7 @@
 #include "controls/MainGUIHook.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "portal_state/QVDPortal.h"
 #include "support/ColourManagementFixture.h"
 
 // The tools on a fresh profile store: colour science started on the profiles a test ships or
@@ -61,5 +62,6 @@ protected:
   QStringList events;
   QList<GA4::Parameters> eventParameters;
   QStringList screens;
+  QVDPortal::PortalState portal;  // nobody signed in, for the library lookup's list
   QStringList messages;  // "title|text"
 };

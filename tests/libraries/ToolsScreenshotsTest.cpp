@@ -50,7 +50,7 @@ TEST_P(ToolsScreenshotsTest, Tools) {
     save(*window, QStringLiteral("quick-compare"));
   }
   const auto window = host(1440, 801);
-  auto* panel = new ToolsControl(window.get());
+  auto* panel = new ToolsControl(portal, window.get());
   window->show();
   QTest::mouseClick(panel->Option(ToolsControl::CMYKCalculator), Qt::LeftButton, {}, QPoint(30, 20));
   panel->SetMeasurement(reading({grey(0.5)}));

@@ -22,8 +22,8 @@
 #include "analytics/GA4Client.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/ServerControl.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "support/ColourManagement.h"
 #include "support/ControlsTestSupport.h"
 #include "support/QuietWait.h"
@@ -45,8 +45,6 @@ protected:
     qputenv("TMPDIR", QFile::encodeName(path("tmp")));
     // The colour lists paint each colour in its screen colour.
     ASSERT_TRUE(startColourManagement(path("data")));
-    // The store reads who is signed in (nobody) from the state the test owns, as from the shell's.
-    SpotColorLibrary::setPortalState(&portalState);
     SpotColorLibrary::Init();
     mCredentials = std::make_shared<InMemoryCredentialStore>();
     Credentials::setStore(mCredentials);
@@ -66,7 +64,6 @@ protected:
   void TearDown() override {
     panel.reset();
     server.reset();
-    SpotColorLibrary::setPortalState(nullptr);
     preferences.reset();
     qputenv("TMPDIR", mTemporaryBefore);
     mHome.leave();
@@ -77,7 +74,7 @@ protected:
 
   // A new panel; `open` also shows it, which runs its opening.
   ServerControl& make(bool open = true) {
-    panel = std::make_unique<ServerControl>();
+    panel = std::make_unique<ServerControl>(portalState);
     if (open) showAndWait(*panel);
     return *panel;
   }

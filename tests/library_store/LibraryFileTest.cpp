@@ -145,7 +145,7 @@ TEST_F(LibraryFileTest, ThePortalRowGivesTheIdentityAndTheRights) {
   for (const Case& c : cases) {
     { SpotColorLibrary made(fileOf(c.shown)); }
     addPortalRow(fileOf(c.shown), c.libraryID, c.displayName, c.managed);
-    SpotColorLibrary library(fileOf(c.shown), true);
+    SpotColorLibrary library(fileOf(c.shown), true, &portalState);
     EXPECT_EQ(library.PortalLibraryID, c.libraryID);  // as stored
     EXPECT_EQ(library.DisplayName(), c.shown);
     EXPECT_EQ(library.isOEM(), c.oem);

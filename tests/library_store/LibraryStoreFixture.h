@@ -14,21 +14,15 @@
 #include "support/TempFolder.h"
 
 // A fresh home with the store started on it: an empty user library folder, an empty registry,
-// the default key, no library lists, and a portal state of the test's own handed to the store as
-// the shell hands it the program's, with no portal client's calls installed.
+// the default key, no library lists, and a portal state of the test's own for its workspace
+// libraries, with no portal client's calls installed.
 class LibraryStoreTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    SpotColorLibrary::setPortalState(&portalState);
     SpotColorLibrary::Init();
     ASSERT_TRUE(QDir(folder()).exists());
   }
-  void TearDown() override {
-    SpotColorLibrary::setPortalState(nullptr);
-    TempFolderTest::TearDown();
-  }
-
   QVDPortal::PortalState portalState;
 
   static QString folder() { return SpotColorLibrary::LibraryFolder(); }

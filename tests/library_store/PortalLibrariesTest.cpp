@@ -88,7 +88,7 @@ protected:
   // A workspace library created through the fake portal.
   std::shared_ptr<SpotColorLibrary> workspaceLibrary(const QString& name) {
     QString error;
-    auto made = SpotColorLibrary::CreateWorkspaceLibrary(name, error);
+    auto made = SpotColorLibrary::CreateWorkspaceLibrary(portalState, name, error);
     EXPECT_NE(made, nullptr) << error.toStdString();
     portal.calls.clear();
     return made;
@@ -123,7 +123,7 @@ protected:
 TEST_F(PortalLibrariesTest, CreatingAWorkspaceLibraryBindsANewLocalFileToThePortalLibrary) {
   portal.createdLibrary = QJsonObject{{"library_id", " lib-new "}, {"display_name", " Studio inks "}, {"updated_at", "T1 "}};
   QString error = "stale";
-  auto made = SpotColorLibrary::CreateWorkspaceLibrary("Inks", error);
+  auto made = SpotColorLibrary::CreateWorkspaceLibrary(portalState, "Inks", error);
   ASSERT_NE(made, nullptr) << error.toStdString();
   EXPECT_TRUE(error.isEmpty());
   EXPECT_EQ(portal.calls, QStringList{"CreateWorkspaceLibrary Inks"});
@@ -139,19 +139,19 @@ TEST_F(PortalLibrariesTest, CreatingAWorkspaceLibraryBindsANewLocalFileToThePort
   EXPECT_TRUE(told.isEmpty());
 
   portal.createdLibrary = QJsonObject{{"library_id", "lib-2"}};
-  auto plain = SpotColorLibrary::CreateWorkspaceLibrary(" Plain ", error);
+  auto plain = SpotColorLibrary::CreateWorkspaceLibrary(portalState, " Plain ", error);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->DisplayName(), "Plain");
   EXPECT_EQ(plain->PortalRevision, "unknown-c0");
   EXPECT_EQ(plain->file(), fileOf(" Plain "));
 }
 
-// A portal state made later (as another test's or a restart's would be) is not the store's: the
-// store keeps to the one it was handed, for the workspace, the rights and every change.
-TEST_F(PortalLibrariesTest, TheStoreKeepsToThePortalStateItWasHandedNotOneMadeLater) {
+// A portal state made later (as another test's or a restart's would be) is not the library's: a
+// workspace library keeps to the state it was made in, for the rights and every change.
+TEST_F(PortalLibrariesTest, AWorkspaceLibraryKeepsToTheStateItWasMadeInNotOneMadeLater) {
   const QVDPortal::PortalState later;
   QString error;
-  auto made = SpotColorLibrary::CreateWorkspaceLibrary("Studio inks", error);
+  auto made = SpotColorLibrary::CreateWorkspaceLibrary(portalState, "Studio inks", error);
   ASSERT_NE(made, nullptr) << error.toStdString();
   EXPECT_TRUE(made->CanModify());
   EXPECT_TRUE(made->ChangeRefusal().isEmpty());
@@ -161,23 +161,45 @@ TEST_F(PortalLibrariesTest, TheStoreKeepsToThePortalStateItWasHandedNotOneMadeLa
                                        "RenameWorkspaceLibrary ws-1 lib-new Inks"}));
 }
 
-// Without a portal state handed over there is no portal: nothing reaches one, whichever state
-// is in use, and a workspace library is read-only as for nobody signed in.
-TEST_F(PortalLibrariesTest, WithoutAPortalStateHandedOverNoChangeReachesAPortal) {
+// Opened without a portal state, a workspace library is read-only as for nobody signed in and
+// none of its changes reaches a portal; a state without the client's calls creates none.
+TEST_F(PortalLibrariesTest, AWorkspaceLibraryOpenedWithoutAPortalStateReachesNoPortal) {
   std::shared_ptr<CMColor> red;
-  auto made = withColour(red);
-  SpotColorLibrary::setPortalState(nullptr);
-  EXPECT_FALSE(made->CanModify());
-  EXPECT_EQ(made->ChangeRefusal(), "This library is read-only for the signed-in account.");
-  EXPECT_FALSE(made->RenameConfirmed("Inks"));
-  EXPECT_EQ(made->LastMutationError, "This library is read-only for the signed-in account.");
-  EXPECT_FALSE(made->DeleteColor(red));
-  EXPECT_EQ(made->LastMutationError, "This library is read-only for the signed-in account.");
+  const QString file = withColour(red)->file();
+  SpotColorLibrary made(file, false);
+  ASSERT_TRUE(made.Live());
+  ASSERT_EQ(made.Colors.size(), 1);
+  EXPECT_FALSE(made.CanModify());
+  EXPECT_EQ(made.ChangeRefusal(), "This library is read-only for the signed-in account.");
+  EXPECT_FALSE(made.RenameConfirmed("Inks"));
+  EXPECT_EQ(made.LastMutationError, "This library is read-only for the signed-in account.");
+  EXPECT_FALSE(made.DeleteColor(made.Colors.first()));
+  EXPECT_EQ(made.LastMutationError, "This library is read-only for the signed-in account.");
+  QVDPortal::PortalState nobody;
   QString error;
-  EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary("New", error), nullptr);
+  EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary(nobody, "New", error), nullptr);
   EXPECT_EQ(error, "You do not have permission to create libraries in the selected workspace.");
   EXPECT_TRUE(portal.calls.isEmpty());
-  EXPECT_TRUE(QFile::exists(fileOf("Studio inks")));
+  EXPECT_EQ(rowNames(file), QStringList{"portal-colour-1 Red"});
+}
+
+// Two states side by side, as two sessions: each library follows the one it was opened with,
+// for its rights and for where its changes go, whichever was opened last.
+TEST_F(PortalLibrariesTest, ALibraryFollowsThePortalStateItWasOpenedWith) {
+  std::shared_ptr<CMColor> red;
+  const QString file = withColour(red)->file();
+  QVDPortal::PortalState other;
+  FakePortal otherPortal;
+  otherPortal.canModify = false;
+  otherPortal.install(other);
+  SpotColorLibrary mine(file, false, &portalState);
+  SpotColorLibrary theirs(file, false, &other);
+  EXPECT_TRUE(mine.CanModify());
+  EXPECT_FALSE(theirs.CanModify());
+  EXPECT_FALSE(theirs.DeleteColor(theirs.Colors.first()));
+  ASSERT_TRUE(mine.RenameConfirmed("Inks")) << mine.LastMutationError.toStdString();
+  EXPECT_EQ(portal.calls, QStringList{"RenameWorkspaceLibrary ws-1 lib-new Inks"});
+  EXPECT_TRUE(otherPortal.calls.isEmpty());
 }
 
 TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
@@ -206,7 +228,7 @@ TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
     portalState.setSelectedWorkspaceID("ws-1");
     c.arrange();
     QString error;
-    EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary(c.name, error), nullptr) << c.message.toStdString();
+    EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary(portalState, c.name, error), nullptr) << c.message.toStdString();
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(portal.calls, c.calls) << c.message.toStdString();
     EXPECT_EQ(SpotColorLibrary::UserLibraries(), QStringList{fileOf("Taken")});
@@ -221,7 +243,7 @@ TEST_F(PortalLibrariesTest, ALocalCopyThatCannotHoldItsIdentityIsUndoneButAnEarl
   stray.write(QByteArray(4096, 'x'));
   stray.close();
   QString error;
-  EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary("Stray", error), nullptr);
+  EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary(portalState, "Stray", error), nullptr);
   EXPECT_EQ(error, "The workspace library identity could not be stored locally.");
   EXPECT_EQ(portal.calls, QStringList({"CreateWorkspaceLibrary Stray", "DeleteWorkspaceLibrary ws-1 lib-new"}));
   EXPECT_TRUE(QFile::exists(fileOf("Stray")));

@@ -14,7 +14,7 @@
 #include "controls/MainGUIHook.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "support/PortalFixture.h"
 
 namespace {

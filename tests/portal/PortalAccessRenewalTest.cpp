@@ -14,7 +14,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 

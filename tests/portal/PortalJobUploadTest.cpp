@@ -14,6 +14,7 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -25,7 +26,7 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
 #include "support/HistoryValuesSessionFixture.h"
@@ -903,6 +904,7 @@ TEST_F(PortalJobUploadTest, TwentyJobsSavedWhileThePortalFailsAllArriveOnceAfter
 
   // Both programs start again on their files.
   T7NApp::reset();
+  T7NApp::resetColorBars();
   jobStore().setHistory(nullptr);
   restart();
   mPortal = std::make_unique<PortalStandIn>(path("portal.db"));

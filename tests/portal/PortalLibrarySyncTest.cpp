@@ -32,7 +32,6 @@ protected:
   void SetUp() override {
     PortalTest::SetUp();
     setCondition(T7NCM::MeasurementModes::M0);
-    SpotColorLibrary::setPortalState(&portalState());
     SpotColorLibrary::Init();
     startTrustedDownloads();
     if (HasFatalFailure()) return;
@@ -351,7 +350,7 @@ TEST_F(PortalLibrarySyncTest, AListShowingACatalogueLibraryMovesToItsNewFileAndL
   }
   QVDPortal::ReconcilePortalLibraries(portalClient());
   const QString first = generatedFile(*library(), "M0");
-  SpotLibraryListBox list;
+  SpotLibraryListBox list(portalState());
   list.resize(285, 514);
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));

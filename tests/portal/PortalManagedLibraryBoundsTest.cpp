@@ -8,7 +8,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSettings.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "support/PortalFixture.h"
 
 namespace {

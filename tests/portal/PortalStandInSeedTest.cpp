@@ -9,7 +9,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "job_history/JobHistory.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/MeasuredJob.h"
 #include "support/PortalJobsFixture.h"

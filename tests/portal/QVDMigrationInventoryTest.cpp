@@ -56,7 +56,6 @@ protected:
     // Colour bars carry screen colours, which need colour management.
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-    SpotColorLibrary::setPortalState(&portalState());
     SpotColorLibrary::Init();
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();

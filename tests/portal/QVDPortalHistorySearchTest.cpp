@@ -8,7 +8,7 @@
 #include "job_history/JobHistory.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 

@@ -55,7 +55,6 @@ class WorkspaceLibrariesEndToEndTest : public PortalTest {
 protected:
   void SetUp() override {
     PortalTest::SetUp();
-    SpotColorLibrary::setPortalState(&portalState());
     SpotColorLibrary::Init();
     SpotColorLibrary::ListBroadcasts lists;
     lists.ReleasePortalLibrary = [this](const QString& id, bool) { told << "release " + id; };
@@ -73,7 +72,7 @@ protected:
   // given; nothing told yet.
   std::shared_ptr<SpotColorLibrary> workspaceLibrary(const QString& name, const std::shared_ptr<CMLab>& red = {}) {
     QString error;
-    auto made = SpotColorLibrary::CreateWorkspaceLibrary(name, error);
+    auto made = SpotColorLibrary::CreateWorkspaceLibrary(portalState(), name, error);
     EXPECT_TRUE(made && made->Live()) << error.toStdString();
     if (made && red) {
       EXPECT_TRUE(made->addColor(red)) << made->LastMutationError.toStdString();
@@ -133,7 +132,7 @@ protected:
 
 TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryAndItsColoursChangeOnThePortalFirstThenInTheLocalCopy) {
   QString error = "stale";
-  auto library = SpotColorLibrary::CreateWorkspaceLibrary("Studio inks", error);
+  auto library = SpotColorLibrary::CreateWorkspaceLibrary(portalState(), "Studio inks", error);
   ASSERT_TRUE(library && library->Live()) << error.toStdString();
   EXPECT_TRUE(error.isEmpty());
   const QString id = library->PortalLibraryID, file = fileOf("Studio inks");
@@ -225,7 +224,7 @@ TEST_F(WorkspaceLibrariesEndToEndTest, WhateverThePortalFailsWithNothingLocalCha
   };
   const QList<StoreChange> changes = {
       {"create a library", PortalStandIn::kColorLibrariesPost,
-       [](QString& e) { return SpotColorLibrary::CreateWorkspaceLibrary("Seasonal", e) != nullptr; },
+       [this](QString& e) { return SpotColorLibrary::CreateWorkspaceLibrary(portalState(), "Seasonal", e) != nullptr; },
        "The portal did not return the created workspace library."},
       {"rename the library", PortalStandIn::kColorLibrariesPatch,
        [&](QString& e) { return lastError(library->RenameConfirmed("Winter inks"), e); }, {}},
@@ -308,7 +307,7 @@ TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryWhoseLocalCopyCannotBeMadeIsTaken
     const QStringList files = QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files);
     mPortal->clearRequests();
     QString error;
-    EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary("Seasonal", error), nullptr);
+    EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary(portalState(), "Seasonal", error), nullptr);
     EXPECT_EQ(error.toStdString(), c.message.toStdString());
     EXPECT_EQ(changesSent(), "POST DELETE");
     EXPECT_EQ(portalLibraries().size(), c.undoneOnThePortal ? 0 : 1);
@@ -400,7 +399,9 @@ TEST_F(WorkspaceLibrariesEndToEndTest, AChangeWhoseAnswerWasLostIsMadeOnceAndThe
   };
   const QList<Change> changes = {
       {"create a library", PortalStandIn::kColorLibrariesPost,
-       [](SpotColorLibrary&, const auto&, QString& e) { return SpotColorLibrary::CreateWorkspaceLibrary("Seasonal", e) != nullptr; },
+       [this](SpotColorLibrary&, const auto&, QString& e) {
+         return SpotColorLibrary::CreateWorkspaceLibrary(portalState(), "Seasonal", e) != nullptr;
+       },
        {"Seasonal: ", "Studio inks: Red"}},
       {"rename the library", PortalStandIn::kColorLibrariesPatch,
        [&](SpotColorLibrary& l, const auto&, QString& e) { return lastError(l, l.RenameConfirmed("Winter inks"), e); },

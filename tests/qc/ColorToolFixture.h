@@ -8,7 +8,7 @@
 #include "colour_views/MeasurementButton.h"
 #include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"
-#include "storage/T7NApp.h"
+#include "colour_bar_store/ColorBarStore.h"
 #include "support/PanelHomeFixture.h"
 
 // A QC panel at its design size, shown offscreen, in a fresh home (PanelHomeTest), with a list of

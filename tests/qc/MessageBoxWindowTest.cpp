@@ -11,7 +11,7 @@
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "qc/MessageBoxWindow.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "support/ModalDialogs.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "platform/ModalQuestions.h"
 #include "platform/PendingFiles.h"
 #include "settings/AdminLock.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/T7NDictionary.h"
 #include "platform/T7NPrivacy.h"
-#include "storage/T7NApp.h"
+#include "preferences/Preferences.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 

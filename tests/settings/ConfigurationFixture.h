@@ -17,8 +17,8 @@
 #include "portal_state/QVDPortal.h"
 #include "settings/AdminLock.h"
 #include "settings/Configuration.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "preferences/T7NDictionary.h"
 #include "support/ColourManagementFixture.h"
 #include "support/ControlsTestSupport.h"
 

@@ -12,8 +12,8 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 #include "database/Sqlite.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
+#include "preferences/StorageSettings.h"
+#include "colour_bar_store/ColorBarStore.h"
 
 // The previous version's data as it left it in the application-data folder ("Vexo Orvel"), written
 // with the program's own library and colour-bar store code under the settings' keys: no such data

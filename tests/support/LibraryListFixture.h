@@ -11,17 +11,16 @@
 #include "support/ControlsTestSupport.h"
 #include "support/TempFolder.h"
 
-// Colour-library files in a home of their own, registered by the store as at start-up; the
-// portal state the test owns handed to the store as the shell hands it the program's, with the
-// portal's answers to library changes given here and its reconciliations counted; messages
-// recorded as "title / text" instead of shown.
+// Colour-library files in a home of their own, registered by the store as at start-up; a portal
+// state of the test's own for the lists and the workspace libraries, with the portal's answers to
+// library changes given here and its reconciliations counted; messages recorded as
+// "title / text" instead of shown.
 class LibraryListTest : public ControlsTest {
 protected:
   static constexpr const char* kWorkspace = "ws-1";
 
   void SetUp() override {
     ControlsTest::SetUp();
-    SpotColorLibrary::setPortalState(&portal);
     ASSERT_TRUE(mHome.enter());
     SpotColorLibrary::Init();
     ASSERT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).exists());
@@ -48,7 +47,6 @@ protected:
   void TearDown() override {
     mHome.leave();
     ControlsTest::TearDown();
-    SpotColorLibrary::setPortalState(nullptr);
   }
 
   // A new user library, registered.
@@ -58,15 +56,17 @@ protected:
     return library;
   }
   // The local copy of a library of the portal's workspace: a file of its own name, listed under
-  // the portal's name. A managed one is provided read-only.
-  static std::shared_ptr<SpotColorLibrary> portalLibrary(const QString& fileName, const QString& libraryID,
-                                                         const QString& displayName, bool managed = false) {
+  // the portal's name, opened for the test's portal state. A managed one is provided read-only.
+  std::shared_ptr<SpotColorLibrary> portalLibrary(const QString& fileName, const QString& libraryID,
+                                                  const QString& displayName, bool managed = false) {
     auto library = userLibrary(fileName);
     if (!library) return nullptr;
     EXPECT_TRUE(library->SetPortalMetadata(libraryID, QLatin1String(kWorkspace), displayName, managed, !managed,
                                            QStringLiteral("2026-01-01-c0")));
     EXPECT_TRUE(SpotColorLibrary::RegisterPortalLibrary(library.get()));
-    return library;
+    const QString file = library->file();
+    library->disconnect();
+    return std::make_shared<SpotColorLibrary>(file, false, &portal);
   }
   static QString libraryFile(const QString& name) {
     return QDir(SpotColorLibrary::LibraryFolder()).absoluteFilePath(name + QStringLiteral(".vexo"));

@@ -10,12 +10,12 @@
 #include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "storage/T7NApp.h"
+#include "job_store/JobStore.h"
 
-// A job as the QC panel hands it to storage once the press sheet is measured: build patches with
-// their CMYK and Lab references, each carrying a measured spectrum, and then saved through
-// storage's own path. Colour management must be running (the storage and portal fixtures start
-// it), and saving needs a workspace active for history and a signed-in creator.
+// A job as the QC panel hands it to the job store once the press sheet is measured: build patches
+// with their CMYK and Lab references, each carrying a measured spectrum, and then saved through
+// the store's own path. Colour management must be running (the job store's and portal fixtures
+// start it), and saving needs a workspace active for history and a signed-in creator.
 namespace MeasuredJob {
 
 // A warm paper white with an ink absorbing around a wavelength that moves with `index`, so that

@@ -19,8 +19,10 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "support/TempFolder.h"
 #include "support/TestWorkPool.h"
 
@@ -31,7 +33,6 @@ class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    handOver(mPortalState.get());
     mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(mPortal->start());
     mDemo = mPortal->seedDemo();
@@ -50,15 +51,10 @@ protected:
     // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
     mClient.reset();
-    handOver(nullptr);
     jobStore().setHistory(nullptr);  // closed while its folder is there
     mPortal.reset();
     TempFolderTest::TearDown();
   }
-
-  // Hands the state to the store that reads one, as the application object does with the
-  // program's (nullptr takes it back): the library store.
-  static void handOver(QVDPortal::PortalState* state) { QVDPortal::setServicesPortalState(state); }
 
   // Signs the demo account in through the module, as the sign-in window does.
   bool signIn(QString& message) {
@@ -76,7 +72,6 @@ protected:
   void restart() {
     QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars());
     mClient.reset();
-    handOver(nullptr);
     const auto history = jobStore().history();
     T7NApp::ColorBarRegistry& before = colorBars();
     auto listed = std::make_tuple(before.colorBars, before.local, before.listedOwner, before.listener);
@@ -85,7 +80,6 @@ protected:
     mMade = std::make_unique<MadeWithState>(*mPortalState);
     jobStore().setHistory(history);
     std::tie(colorBars().colorBars, colorBars().local, colorBars().listedOwner, colorBars().listener) = listed;
-    handOver(mPortalState.get());
     mClient = std::make_unique<QVDPortal::PortalClient>(*mPortalState);
     QVDPortal::setColorBarList(portalClient(), &portalColorBars());
   }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "colour/T7NCMToleranceSet.h"
-#include "storage/StorageSettings.h"
+#include "preferences/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/PortalFixture.h"
 

@@ -19,9 +19,11 @@
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorker.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "preferences/StorageSettings.h"
+#include "preferences/Preferences.h"
+#include "colour_bar_store/ColorBarStore.h"
+#include "job_store/JobStore.h"
+#include "preferences/T7NDictionary.h"
 #include "support/ColourManagement.h"
 
 namespace {
@@ -79,6 +81,7 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
   }
   client.reset();
   T7NApp::reset();
+  T7NApp::resetColorBars();
   jobs.setHistory(nullptr);
   T7NApp::setPreferences(nullptr);
   Credentials::setStore(nullptr);
