@@ -271,7 +271,8 @@ inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved)
 
 // Opened as the program opens it: its step, its page cache and its planner's statistics.
 inline void openHistory() {
-  benchJobs().setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}));
+  benchJobs().setHistory(
+      T7NApp::OpenHistoryDatabase(benchFolder(), {}, nullptr, T7NApp::HistoryCheck::AtOpen, benchJobs().work()));
   if (!benchJobs().history()) throw RuntimeException(QStringLiteral("The benchmark history cannot be opened."));
 }
 

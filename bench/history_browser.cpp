@@ -201,7 +201,8 @@ void SchemaStep(benchmark::State& state) {
     const double before = processSeconds();
     // As the program's start opens it: a file not noted closed is checked behind the window.
     T7NApp::HistoryRecovery recovery;
-    benchJobs().setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind));
+    benchJobs().setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind,
+                                                       benchJobs().work()));
     if (!benchJobs().history()) return state.SkipWithError("the history did not open");
     if (versionOf(*benchJobs().history()) != T7NApp::HistoryDB::kVersion)
       return state.SkipWithError("the history was not upgraded");

@@ -284,7 +284,7 @@ void App::Event_Opening() {
                        mDatabases->historyRecovery.salvageLater = true;
                        mDatabases->history.setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder,
                                                                        progress, &mDatabases->historyRecovery,
-                                                                       T7NApp::HistoryCheck::Behind));
+                                                                       T7NApp::HistoryCheck::Behind, mJobs.work()));
                      }) &&
                      runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
                      runStep(QStringLiteral("Starting the portal client"), [this] { QVDPortal::Initialize(mClient); }) &&

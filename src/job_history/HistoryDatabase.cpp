@@ -212,7 +212,7 @@ qint64 addUsage(Sqlite::Connection& database, const HistoryJobColumns::Source& s
 
 }  // namespace
 
-HistoryDB::HistoryDB() {
+HistoryDB::HistoryDB(WorkPool* pool) : mPool(pool) {
   CreateTables = [this](Sqlite::Connection& database) { return Event_CreateTables(database); };
   AddInitialData = [this](Sqlite::Connection& database) { return Event_AddInitialData(database); };
   Update = [this](Sqlite::Connection& database, qint64 version) { return Event_Update(database, version); };
@@ -239,7 +239,7 @@ HistoryDB::~HistoryDB() = default;
 
 std::shared_ptr<Sqlite::Connection> HistoryDB::GetDatabase(const QString& file, const QString& key, qint64 version) {
   // The upgrade reads the history on connections of its own, which need the file and its key.
-  mOpening = {file, key.trimmed().isEmpty() ? QString() : key};
+  mOpening = {file, key.trimmed().isEmpty() ? QString() : key, mPool};
   auto database = SQLiteHelper::GetDatabase(file, key, version);
   mOpening = {};
   return database;

@@ -4,12 +4,11 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
+
+#include "platform/WorkPool.h"
 
 namespace T7NApp::HistoryJobColumns {
 namespace {
@@ -88,8 +87,9 @@ T take(const char*& from) {
 // changed the history, so every reader sees the rows it will keep.
 class ParallelRead {
 public:
-  // A reader to a core: the deciphering, not the disk, sets the pace when the file sits in the
-  // system's cache, as a file read at every start mostly does.
+  // A reader to each of the pool's helpers and the calling thread: the deciphering, not the disk,
+  // sets the pace when the file sits in the system's cache, as a file read at every start mostly
+  // does.
   static constexpr int kMostReaders = 16;
   static constexpr qint64 kRowsPerRange = 256;
 
@@ -103,24 +103,15 @@ public:
   }
 
   // False when a reader failed (the file would not open beside the upgrading connection, a
-  // statement failed): the caller reads on its own connection instead.
-  bool run(const ReadProgress& progress) {
-    const int readers = int(std::min<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, kMostReaders),
-                                                qsizetype(mRanges.size())));
-    mRunning = readers;
-    std::vector<std::thread> threads;
-    threads.reserve(readers);
-    for (int i = 0; i < readers; ++i) threads.emplace_back([this] { readRanges(); });
-    {
-      // The progress is told on the upgrading thread, as the rest of the upgrade's is.
-      std::unique_lock<std::mutex> lock(mMutex);
-      while (!mEnded.wait_for(lock, std::chrono::milliseconds(50), [this] { return mRunning == 0; })) {
-        lock.unlock();
-        if (progress && mTotal > 0) progress(std::min(1.0, double(mRowsRead.load()) / double(mTotal)));
-        lock.lock();
-      }
-    }
-    for (std::thread& thread : threads) thread.join();
+  // statement failed): the caller reads on its own connection instead. The calling thread reads
+  // too, and tells the progress between its ranges, as the rest of the upgrade is told on it.
+  bool run(WorkPool& pool, const ReadProgress& progress) {
+    const qsizetype readers =
+        std::min<qsizetype>({qsizetype(pool.helpers()) + 1, kMostReaders, qsizetype(mRanges.size())});
+    const Qt::HANDLE caller = QThread::currentThreadId();
+    pool.run(readers, [&](qsizetype) {
+      readRanges(QThread::currentThreadId() == caller ? progress : ReadProgress{});
+    });
     return !mFailed && mRowsRead.load() == mTotal;
   }
 
@@ -150,40 +141,43 @@ public:
   }
 
 private:
-  void readRanges() {
+  // Reads ranges until none is left. The connection is opened for the first range taken: a share
+  // that the pool's helpers left to the calling thread after every range was read costs no key
+  // derivation.
+  void readRanges(const ReadProgress& progress) {
     try {
-      Sqlite::Connection reader(mSource.file, mSource.key, Sqlite::Connection::OpenMode::ReadOnly,
-                                Sqlite::Connection::Origin::Ours, mPageSize);
-      // Every page of a record is read once: a small cache keeps the readers' memory small.
-      reader.exec(QStringLiteral("PRAGMA cache_size=-512"));
-      Sqlite::Statement rows = reader.prepare(readStatement(QStringLiteral("where rowid between ? and ? order by rowid")));
+      std::optional<Sqlite::Connection> reader;
+      std::optional<Sqlite::Statement> rows;
       for (std::size_t next; !mFailed && (next = mNext++) < mRanges.size();) {
+        if (!reader) {
+          reader.emplace(mSource.file, mSource.key, Sqlite::Connection::OpenMode::ReadOnly,
+                         Sqlite::Connection::Origin::Ours, mPageSize);
+          // Every page of a record is read once: a small cache keeps the readers' memory small.
+          reader->exec(QStringLiteral("PRAGMA cache_size=-512"));
+          rows.emplace(reader->prepare(readStatement(QStringLiteral("where rowid between ? and ? order by rowid"))));
+        }
         RowRange& range = mRanges[next];
-        rows.reset();
-        rows.bindInt64(1, range.first).bindInt64(2, range.last);
-        while (rows.step()) {
-          append<qint64>(range.rows, rows.columnInt64(0));
+        rows->reset();
+        rows->bindInt64(1, range.first).bindInt64(2, range.last);
+        while (rows->step()) {
+          append<qint64>(range.rows, rows->columnInt64(0));
           for (int column = 1; column <= kColumns.size(); ++column) {
-            if (rows.isNull(column)) {
+            if (rows->isNull(column)) {
               append<qint32>(range.rows, -1);
               continue;
             }
-            const QByteArrayView text = rows.columnUtf8(column);
+            const QByteArrayView text = rows->columnUtf8(column);
             append<qint32>(range.rows, qint32(text.size()));
             range.rows.append(text);
           }
           ++range.count;
           ++mRowsRead;
         }
+        if (progress && mTotal > 0) progress(std::min(1.0, double(mRowsRead.load()) / double(mTotal)));
       }
     } catch (const std::exception&) {
       mFailed = true;
     }
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      --mRunning;
-    }
-    mEnded.notify_all();
   }
 
   const Source mSource;
@@ -193,9 +187,6 @@ private:
   std::atomic<std::size_t> mNext{0};
   std::atomic<qint64> mRowsRead{0};
   std::atomic<bool> mFailed{false};
-  std::mutex mMutex;
-  std::condition_variable mEnded;
-  int mRunning = 0;
 };
 
 // The read on the connection itself, told as the pages it reads come to the file's pages.
@@ -226,13 +217,13 @@ void create(Sqlite::Connection& database, const Source& source, const ReadProgre
   // The rows before the index and the triggers: an index made over the rows sorts them once.
   database.exec(tableStatement());
   bool read = false;
-  if (!source.file.isEmpty()) {
+  if (!source.file.isEmpty() && source.pool) {
     Sqlite::Statement bounds =
         database.prepare(QStringLiteral("select min(rowid), max(rowid), count(*) from history"));
     if (bounds.step() && bounds.columnInt64(2) > 0) {
       ParallelRead parallel(source, database.cipherPageSize(), bounds.columnInt64(0), bounds.columnInt64(1),
                             bounds.columnInt64(2));
-      if (parallel.run(progress)) {
+      if (parallel.run(*source.pool, progress)) {
         parallel.write(database);
         read = true;
       }

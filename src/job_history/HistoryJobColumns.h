@@ -5,6 +5,8 @@
 
 #include "database/Sqlite.h"
 
+class WorkPool;
+
 // The table "job_columns" of the history: each job's own columns (id, stamp, title, comment,
 // workspace_id, created_by_user_id, created_by_email) without its record, one row for each row of
 // the history, under that row's rowid (column job_row), with the same names and declared types.
@@ -21,11 +23,12 @@ namespace T7NApp::HistoryJobColumns {
 
 inline constexpr const char* kTable = "job_columns";
 
-// The file the connection has open and its key, for reading the history on connections of its
-// own. Empty when the rows are to be read on the connection alone.
+// The file the connection has open, its key and the pool to read it on, for reading the history
+// on connections of its own. Without a file or a pool the rows are read on the connection alone.
 struct Source {
   QString file;
   QString key;
+  WorkPool* pool = nullptr;
 };
 
 // Told as the history's rows are read: the share read, 0 to 1.
@@ -36,8 +39,9 @@ bool present(Sqlite::Connection& database);
 
 // Makes the table, fills it from the history, then adds its index and its triggers; nothing when
 // the file has the table. With a
-// source the history's rows are read on several read-only connections at once, each deciphering
-// its own pages; on the connection itself when there is no source or that read fails. Raises on
+// source the history's rows are read on several read-only connections at once, on the source's
+// pool and the calling thread, each deciphering its own pages; on the connection itself when
+// there is no source or that read fails. Raises on
 // failure; run inside the caller's transaction, before it changes the history.
 void create(Sqlite::Connection& database, const Source& source = {}, const ReadProgress& progress = {});
 

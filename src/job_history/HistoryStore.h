@@ -53,7 +53,9 @@ class HistoryUpgradeProgress;
 class HistoryDB : public SQLiteHelper {
 public:
   static constexpr qint64 kVersion = 6;
-  HistoryDB();
+  // The upgrade's reading of the jobs' own columns splits on `pool`; without one it reads on the
+  // upgrading connection alone.
+  explicit HistoryDB(WorkPool* pool = nullptr);
   ~HistoryDB() override;
 
   // Told by the steps from version 4 on, in thousandths of their work, as they go.
@@ -67,6 +69,7 @@ public:
   qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
 
 private:
+  WorkPool* const mPool;
   std::unique_ptr<HistoryUpgradeProgress> mUpgrade;
   HistoryJobColumns::Source mOpening;  // the file being opened, while it is
 };

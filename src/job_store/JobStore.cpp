@@ -157,14 +157,14 @@ std::shared_ptr<Sqlite::Connection> readyForUse(std::shared_ptr<Sqlite::Connecti
 }  // namespace
 
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress,
-                                                        HistoryRecovery* recovery, HistoryCheck check) {
+                                                        HistoryRecovery* recovery, HistoryCheck check, WorkPool* pool) {
   const QString file = historyFileIn(QDir(folder));
   const QString key = StorageSettings::historyDatabaseKey();
   const bool closedCleanly = HistorySalvage::unchangedSinceClosed(file);
   // Before the open, which plays a cut-off transaction's journal back and removes it.
   const bool journalNotWhole =
       !closedCleanly && HistorySalvage::cutOffTransaction(file) == HistorySalvage::CutOffTransaction::PartlyRestorable;
-  HistoryDB schema;
+  HistoryDB schema(pool);
   schema.Progress = progress;
   auto database = schema.GetDatabase(file, key, HistoryDB::kVersion);
   if (damagedAtOpen(database, file, key, closedCleanly, journalNotWhole, check, recovery)) {

@@ -119,10 +119,12 @@ struct HistoryRecovery {
 // is cut short; or not at all, the file being known damaged by a check behind an earlier open.
 enum class HistoryCheck { AtOpen, Behind, KnownDamaged };
 // A damaged history file is kept aside, a new one started with the jobs that still read, and
-// `recovery` (when given) says so; one that cannot be moved aside gives nullptr.
+// `recovery` (when given) says so; one that cannot be moved aside gives nullptr. An upgrade of an
+// older file splits its reading on `pool` when given one.
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress = {},
                                                         HistoryRecovery* recovery = nullptr,
-                                                        HistoryCheck check = HistoryCheck::AtOpen);
+                                                        HistoryCheck check = HistoryCheck::AtOpen,
+                                                        WorkPool* pool = nullptr);
 // For a history found damaged while in use: keeps the file aside (recovery.damagedFile) and
 // starts a new, empty history in its place at once, so that jobs are saved into it while
 // RecoverDamagedJobs brings over those of the damaged file. nullptr when the file cannot be moved

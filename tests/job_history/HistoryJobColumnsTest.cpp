@@ -31,7 +31,11 @@ TEST_F(HistoryJobColumnsTest, TheUpgradeReadsEveryJobsColumnsOnConnectionsOfItsO
   const struct {
     const char* how;
     bool throughTheOpen;  // else the steps are taken on a connection alone, with no file to share
-  } cases[] = {{"opened as the program opens it", true}, {"on the upgrading connection alone", false}};
+    WorkPool* pool;
+    bool readElsewhere;  // the records' pages read on connections of the pool's
+  } cases[] = {{"opened as the program opens it", true, &testWorkPool(), true},
+               {"opened without a pool", true, nullptr, false},
+               {"on the upgrading connection alone", false, &testWorkPool(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     QFile::remove(olderFile());
@@ -42,10 +46,10 @@ TEST_F(HistoryJobColumnsTest, TheUpgradeReadsEveryJobsColumnsOnConnectionsOfItsO
     }
     std::shared_ptr<Sqlite::Connection> upgraded;
     if (c.throughTheOpen) {
-      upgraded = openOlder();
+      upgraded = openOlder(c.pool);
     } else {
       upgraded = std::make_shared<Sqlite::Connection>(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
-      T7NApp::HistoryDB schema;
+      T7NApp::HistoryDB schema(c.pool);
       for (qint64 from : {4, 5}) {
         Sqlite::Transaction transaction(*upgraded);
         ASSERT_EQ(schema.Event_Update(*upgraded, from), from + 1);
@@ -58,7 +62,7 @@ TEST_F(HistoryJobColumnsTest, TheUpgradeReadsEveryJobsColumnsOnConnectionsOfItsO
     // The records' pages were read on other connections: the upgrading one read a fraction of
     // the file (the rows' first pages for the indexes), where reading them itself reads it all.
     const qint64 pages = number(*upgraded, "PRAGMA page_count");
-    if (c.throughTheOpen)
+    if (c.readElsewhere)
       EXPECT_LT(upgraded->pagesRead(), pages / 2);
     else
       EXPECT_GT(upgraded->pagesRead(), pages / 2);

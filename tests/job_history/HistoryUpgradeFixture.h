@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "JobHistoryFixture.h"
+#include "support/TestWorkPool.h"
 
 // A history file as version 4 of the program wrote it (its schema, its rows), stepped to the
 // current version by opening it.
@@ -42,8 +43,9 @@ protected:
     transaction.commit();
   }
 
-  std::shared_ptr<Sqlite::Connection> openOlder() {
-    return T7NApp::HistoryDB().GetDatabase(olderFile(), key(), T7NApp::HistoryDB::kVersion);
+  // Opened as the program opens it, with its pool unless told otherwise.
+  std::shared_ptr<Sqlite::Connection> openOlder(WorkPool* pool = &testWorkPool()) {
+    return T7NApp::HistoryDB(pool).GetDatabase(olderFile(), key(), T7NApp::HistoryDB::kVersion);
   }
 
   static QStringList column(Sqlite::Connection& database, const QString& sql) {
