@@ -28,7 +28,8 @@ HistoryValuesSession::HistoryValuesSession(PortalState& portal)
     : mPortal(portal),
       mNoted(std::make_shared<ValuesKept::NotedOnPortal>()),
       mCounts(T7NApp::MakeSuggestionCountsKept()),
-      mKeptAhead(ValuesKept::MakeKeptValuesAhead()) {
+      mKeptAhead(ValuesKept::MakeKeptValuesAhead()),
+      mCollection(MakeCollectionUnderWay()) {
   const std::lock_guard guard(live().mutex);
   live().sessions.push_back(this);
 }
