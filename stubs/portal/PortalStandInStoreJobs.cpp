@@ -178,6 +178,13 @@ std::optional<QJsonObject> PortalStandInStore::qcJob(const QString& workspaceID,
   return recordOf(statement, 0, 1);
 }
 
+QList<QJsonObject> PortalStandInStore::QcJobPage::records() const {
+  QList<QJsonObject> records;
+  records.reserve(listings.size());
+  for (const Listing& listing : listings) records << QJsonDocument::fromJson(listing.json).object();
+  return records;
+}
+
 PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& workspaceID, const QcJobCriteria& criteria,
                                                             qint64 offset, qint64 limit) {
   // The conditions in SQL, with the values bound by name in the order written.
@@ -250,11 +257,11 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
                                    : QStringLiteral("qc_job_summaries");
   QcJobPage page;
   if (limit > 0) {
-    run(QStringLiteral("SELECT listing FROM qc_job_summaries WHERE job_rowid IN (SELECT job_rowid FROM %2 WHERE %1"
-                       " ORDER BY measured_at DESC, job_rowid LIMIT :limit OFFSET :offset)"
+    run(QStringLiteral("SELECT listing, creator_key FROM qc_job_summaries WHERE job_rowid IN (SELECT job_rowid FROM %2"
+                       " WHERE %1 ORDER BY measured_at DESC, job_rowid LIMIT :limit OFFSET :offset)"
                        " ORDER BY measured_at DESC, job_rowid")
             .arg(condition, table),
-        [&](Sqlite::Statement& row) { page.records << QJsonDocument::fromJson(row.columnText(0).toUtf8()).object(); });
+        [&](Sqlite::Statement& row) { page.listings.append({row.columnUtf8(0).toByteArray(), row.columnText(1)}); });
   }
   QString search = condition;
   for (const auto& [name, value] : values) search += QLatin1Char('\x1f') + value.toString();

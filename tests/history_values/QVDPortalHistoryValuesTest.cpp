@@ -346,7 +346,7 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
   // A first page of the true jobs whose total no history reaches: the room made for the values
   // ahead must not take the portal at its word.
   QJsonArray trueJobs;
-  for (const QJsonObject& job : mPortal->store().qcJobPage(mDemo.workspaceID, {}, 0, 500).records) trueJobs.append(job);
+  for (const QJsonObject& job : mPortal->store().qcJobPage(mDemo.workspaceID, {}, 0, 500).records()) trueJobs.append(job);
   const QByteArray boundlessPage = QJsonDocument(QJsonObject{{"records", trueJobs}, {"total", 4e15}}).toJson();
   struct Case {
     const char* name;

@@ -74,12 +74,12 @@ TEST_F(PortalStandInQcJobsTest, AnOlderFileAnswersTheSamePagesOnceReopened) {
     PortalStandInStore store(file);
     for (const Case& c : cases) {
       const auto page = store.qcJobPage("WS-1", c.criteria, 0, 50);
-      EXPECT_EQ(idsOf(page.records), c.ids) << c.name << ", opening " << opening;
+      EXPECT_EQ(idsOf(page.records()), c.ids) << c.name << ", opening " << opening;
       EXPECT_EQ(page.total, c.ids.size()) << c.name;
     }
     const auto paged = store.qcJobPage("ws-1", {}, 1, 2);
-    EXPECT_EQ(idsOf(paged.records), QStringList({"b", "c"}));
-    EXPECT_FALSE(paged.records.first().contains("job_snapshot")) << "the search form";
+    EXPECT_EQ(idsOf(paged.records()), QStringList({"b", "c"}));
+    EXPECT_FALSE(paged.records().first().contains("job_snapshot")) << "the search form";
     EXPECT_EQ(paged.creatorOptions, QJsonArray({QJsonObject{{"user_id", "u2"}}, QJsonObject{{"user_id", "u1"}}}))
         << "each creator once, as their newest job names them";
     ASSERT_TRUE(store.qcJobOfCapture("ws-1", " CAP-C "));
@@ -93,7 +93,7 @@ TEST_F(PortalStandInQcJobsTest, AReplacedJobGoesLastAndIsFoundOnce) {
                    job("b", "u1", "2026-11-02T07:30:00Z", "Second", {"Cyan"}, "P")});
   store.bumpQcJob("ws-1", "a");
   const auto page = store.qcJobPage("ws-1", {.color = "cyan"}, 0, 50);
-  EXPECT_EQ(idsOf(page.records), QStringList({"b", "a"}));
+  EXPECT_EQ(idsOf(page.records()), QStringList({"b", "a"}));
   EXPECT_EQ(page.total, 2);
   EXPECT_EQ(store.qcJob("ws-1", "a")->value("revision").toInteger(), 2);
 }
