@@ -19,7 +19,9 @@ protected:
   void SetUp() override {
     Base::SetUp();
     mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (!mFolder.isEmpty()) ASSERT_TRUE(QDir().mkpath(mFolder));
+    if (!mFolder.isEmpty()) {
+      ASSERT_TRUE(QDir().mkpath(mFolder));
+    }
     Appearance::setDarkModeOverride(GetParam());
     // The platform's own widgets follow the appearance too, as they would on the desktop.
     QPalette palette = mPreviousPalette;
@@ -61,7 +63,9 @@ protected:
   }
   // Writes a picture that is not a window's (a report's, a detail enlarged) when there is a folder.
   void savePicture(const QImage& picture, const QString& name) const {
-    if (!mFolder.isEmpty()) EXPECT_TRUE(picture.save(file(name))) << file(name).toStdString();
+    if (!mFolder.isEmpty()) {
+      EXPECT_TRUE(picture.save(file(name))) << file(name).toStdString();
+    }
   }
   // Shows the window, checks its texts and writes its picture.
   void save(QWidget& window, const QString& name) {
@@ -69,7 +73,9 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
     expectReadable(window, name);
-    if (!mFolder.isEmpty()) EXPECT_TRUE(window.grab().save(file(name))) << file(name).toStdString();
+    if (!mFolder.isEmpty()) {
+      EXPECT_TRUE(window.grab().save(file(name))) << file(name).toStdString();
+    }
   }
   // Writes the window's picture with the windows that stand over it (a menu, a pop-up) drawn in
   // where they are: each window is a surface of its own, so the window's grab leaves them out.
