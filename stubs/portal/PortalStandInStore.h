@@ -196,6 +196,10 @@ private:
     std::pair<qint64, qint64> changeMark;
     qint64 total = 0;
     QJsonArray creatorOptions;
+    // Where the last page served of this search ended: the offset after it and its last job.
+    qint64 pageEnd = -1;
+    QString lastMeasuredAt;
+    qint64 lastRow = -1;
   };
   QList<QcJobFindings> mLastFindings;  // the latest last
 };

@@ -115,3 +115,37 @@ TEST_F(PortalStandInQcJobsTest, TheCountsOfSearchesInTurnFollowTheirOwnCriteriaA
   EXPECT_EQ(afterAdding.creatorOptions, QJsonArray({QJsonObject{{"user_id", "u3"}}, QJsonObject{{"user_id", "u1"}}}));
   EXPECT_EQ(store.qcJobPage("ws-1", {}, 0, 1).total, 4);
 }
+
+// Paging through a search page after page lists every job once in the order of one long page,
+// jobs of one time included, whether the page asked for follows the last one served, is asked
+// again, or comes after a job was added in between.
+TEST_F(PortalStandInQcJobsTest, PagesInTurnListTheJobsOfOneLongPage) {
+  PortalStandInStore store(path("portal.sqlite"));
+  QList<QJsonObject> jobs;
+  for (int i = 0; i < 9; ++i) {
+    const QString when = QStringLiteral("2026-11-%1T07:30:00Z").arg(2 + i / 3, 2, 10, QChar('0'));  // three a day
+    jobs << job(QStringLiteral("j%1").arg(i), "u1", when, QStringLiteral("Carton %1").arg(i), {"Cyan"}, "P");
+  }
+  jobs << job("blank", "u1", "", "Carton without a time", {"Cyan"}, "P");
+  store.addQcJobs(jobs);
+  const auto paged = [&](const PortalStandInStore::QcJobCriteria& criteria, const QList<qint64>& offsets) {
+    QStringList ids;
+    for (const qint64 offset : offsets) ids << idsOf(store.qcJobPage("ws-1", criteria, offset, 3).records());
+    return ids;
+  };
+  const PortalStandInStore::QcJobCriteria byName{.job = "carton"};
+  for (const auto& criteria : {PortalStandInStore::QcJobCriteria{}, byName}) {
+    const QStringList whole = idsOf(store.qcJobPage("ws-1", criteria, 0, 50).records());
+    ASSERT_EQ(whole.size(), 10);
+    EXPECT_EQ(paged(criteria, {0, 3, 6, 9}), whole);
+    EXPECT_EQ(paged(criteria, {0, 3, 3, 6, 9}), whole.mid(0, 6) + whole.mid(3)) << "a page asked again";
+    EXPECT_EQ(paged(criteria, {0, 6, 3, 9}), whole.mid(0, 3) + whole.mid(6, 3) + whole.mid(3, 3) + whole.mid(9))
+        << "out of turn";
+  }
+  // A job added between two pages moves the later ones on by one, as offsets into the new list.
+  EXPECT_EQ(paged({}, {0, 3}).size(), 6);
+  store.addQcJob(job("new", "u1", "2026-12-01T07:30:00Z", "Carton new", {"Cyan"}, "P"));
+  const QStringList now = idsOf(store.qcJobPage("ws-1", {}, 0, 50).records());
+  ASSERT_EQ(now.first(), "new");
+  EXPECT_EQ(idsOf(store.qcJobPage("ws-1", {}, 6, 3).records()), now.mid(6, 3));
+}
