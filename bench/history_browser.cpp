@@ -883,10 +883,8 @@ void SearchThroughThePortal(benchmark::State& state) {
 constexpr qsizetype kJobsForTheValues = 1000;
 constexpr int kCountsDeliveredMs = 100;
 
-// Removes the history values kept for later runs, once the last collection's are written; false
-// when their folder is unknown.
+// Removes the history values kept for later runs; false when their folder is unknown.
 bool forgetKeptHistoryValues() {
-  QVDPortal::WaitForKeptHistoryValues(benchHistoryValues());
   const QString folder = benchPortal().Cache() ? benchPortal().Cache()->QCHistoryFolder() : QString();
   if (folder.isEmpty()) return false;
   QDirIterator kept(folder, {QStringLiteral("cloud-history.values")}, QDir::Files, QDirIterator::Subdirectories);

@@ -167,7 +167,6 @@ void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
   double before = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QVDPortal::WaitForKeptHistoryValues(home.historyValues());
     QVDPortal::ClearHistorySuggestions(home.portalState());
     malloc_trim(0);
     before = memoryMiB("VmRSS:");

@@ -61,7 +61,6 @@ private:
 bool collectValues(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSession& historyValues,
                    QString& message) {
   QVDPortal::PortalState& portal = client.portal();
-  QVDPortal::WaitForKeptHistoryValues(historyValues);
   QVDPortal::ClearHistorySuggestions(portal);
   if (!QVDPortal::BeginHistorySuggestions(client, historyValues, false))
     return benchFail(message, "The collection did not start.");

@@ -3,11 +3,8 @@
 
 #include <QJsonArray>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
-#include <functional>
-#include <mutex>
 
 #include "history_values/HistorySuggestions.h"
 #include "history_values/HistoryValuesSession.h"
@@ -24,22 +21,6 @@ namespace QVDPortal {
 // started it. Each worker stops with its client, which forgets it as it leaves the workspace.
 class CollectionUnderWay {
 public:
-  // The values being kept for the next run are written before the session goes.
-  ~CollectionUnderWay() { waitForKeeping(); }
-
-  // Runs `keep` on a thread of its own once any keeping before it has ended: the values are
-  // written for the next run after their collection has ended, which at a hundred thousand jobs
-  // waited most of a second for the writing. Any thread.
-  void keepAfterwards(std::function<void()> keep) {
-    const std::lock_guard guard(mKeepingMutex);
-    mKeeping.waitForFinished();
-    mKeeping = QtConcurrent::run(std::move(keep));
-  }
-  void waitForKeeping() {
-    const std::lock_guard guard(mKeepingMutex);
-    mKeeping.waitForFinished();
-  }
-
   // User-interface thread only.
   QVDPortalWorker* worker() const { return mWorker; }
   void registerWorker(QVDPortalWorker* worker) {
@@ -55,15 +36,7 @@ public:
 private:
   QPointer<QVDPortalWorker> mWorker;
   std::atomic<const QVDPortalWorker*> mIdentity{nullptr};
-  std::mutex mKeepingMutex;
-  QFuture<void> mKeeping;
 };
-
-void KeepHistoryValuesAfterwards(HistoryValuesSession& session, std::function<void()> keep) {
-  session.collection().keepAfterwards(std::move(keep));
-}
-
-void WaitForKeptHistoryValues(HistoryValuesSession& session) { session.collection().waitForKeeping(); }
 
 std::shared_ptr<CollectionUnderWay> MakeCollectionUnderWay() { return std::make_shared<CollectionUnderWay>(); }
 

@@ -629,17 +629,9 @@ bool RunHistorySuggestions(HistoryValuesSession& session, QVDPortalWorker& worke
     if (!worker.HistorySuggestionCounts)
       worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(session, values);
     // Kept for the next run once they are counted, not while: at a hundred thousand jobs each
-    // holds tens of megabytes while it runs, and side by side their peaks added up. Written after
-    // the collection has ended, so that the lists do not wait for it; values that cannot be kept
-    // are read again next time.
-    if (!tookHeldValues) {
-      KeepHistoryValuesAfterwards(session, [cache, email = worker.HistorySuggestionEmail,
-                                            workspace = worker.HistorySuggestionWorkspaceID, values] {
-        cache->SaveHistoryValues(email, workspace, values);
-        // What the writing let go of is handed back, as the collection hands back its own.
-        FreedMemory::returnNow();
-      });
-    }
+    // holds tens of megabytes while it runs, and side by side their peaks added up. Values that
+    // cannot be kept are read again next time.
+    if (!tookHeldValues) cache->SaveHistoryValues(worker.HistorySuggestionEmail, worker.HistorySuggestionWorkspaceID, values);
     return true;
   } catch (const NoLongerCurrent&) {
     // A collection stopped on its way (its values cleared, its workspace left) ends unheard: its

@@ -2,7 +2,6 @@
 
 #include <QFuture>
 #include <QString>
-#include <functional>
 
 #include "portal_cache/HistoryValues.h"
 
@@ -50,11 +49,6 @@ bool HistorySuggestionRequestIsCurrent(const HistoryValuesSession& session, cons
 // The collection's run, on its worker: pages of 500 jobs, values reused or read from the cache
 // where unchanged. True with the values in the worker's HistorySuggestionResult.
 bool RunHistorySuggestions(HistoryValuesSession& session, QVDPortalWorker& worker, QString& message);
-// Runs `keep` (the writing of the values collected for the next run) on a thread of the session's
-// own, after any writing before it; the session waits for it before it goes. Any thread.
-void KeepHistoryValuesAfterwards(HistoryValuesSession& session, std::function<void()> keep);
-// Waits for such a writing.
-void WaitForKeptHistoryValues(HistoryValuesSession& session);
 // The collection's completion, handed over by the portal's worker handling.
 void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWorker* worker);
 

@@ -309,8 +309,7 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       const QJsonArray collected = values();
       const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage(historyValues(), {});
       const QJsonObject held = *portalState().CloudHistorySuggestionData();
-      QVDPortal::WaitForKeptHistoryValues(historyValues());  // as the program's end waits for it
-      QVDPortal::ClearHistorySuggestions(portalState());     // what a new start holds
+      QVDPortal::ClearHistorySuggestions(portalState());  // what a new start holds
       if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead(historyValues()).waitForFinished();
       c.change(held);
       mPortal->clearRequests();

@@ -667,8 +667,7 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
     const QJsonArray kept = collectValues();
     ASSERT_FALSE(kept.isEmpty());
     c.changeSince();
-    QVDPortal::WaitForKeptHistoryValues(historyValues());  // as the program's end waits for it
-    QVDPortal::ClearHistorySuggestions(portalState());     // what a new start holds
+    QVDPortal::ClearHistorySuggestions(portalState());  // what a new start holds
     ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues()); }, 60000));
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
