@@ -272,6 +272,9 @@ private:
   Batch preparedBatch() {
     Batch batch = mNextBatch.result();
     mNextBatch = {};
+    return raisingItsFailure(std::move(batch));
+  }
+  static Batch raisingItsFailure(Batch batch) {
     if (batch.failure) std::rethrow_exception(batch.failure);
     return batch;
   }
@@ -283,9 +286,13 @@ private:
   void takePage(const Page& page, const std::function<std::shared_ptr<const QList<Listed>>()>& nextPage) {
     mBudget.emplace();
     const qsizetype size = page.listed->size();
-    if (!mNextBatch.isValid() && size > 0) prepareAhead(page.listed, 0);
+    // The collection's first batch is read on this thread, and with it, as a rule, the history's
+    // rows read ahead, tens of megabytes at a hundred thousand jobs: made on the preparing thread,
+    // they lay in an allocator arena of their own beside the collection's, and the peak rose.
+    std::optional<Batch> first;
+    if (!mNextBatch.isValid() && size > 0) first = prepare(page.listed, 0);
     for (qsizetype start = 0; start < size; start += kCacheBatch) {
-      Batch batch = preparedBatch();
+      Batch batch = first ? raisingItsFailure(*std::exchange(first, std::nullopt)) : preparedBatch();
       if (start + kCacheBatch < size) prepareAhead(page.listed, start + kCacheBatch);
       else if (const auto after = nextPage(); after && !after->isEmpty()) prepareAhead(after, 0);
       mLocal = std::move(batch.local);
