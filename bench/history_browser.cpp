@@ -673,7 +673,7 @@ public:
   // as asked and the history has them marked so: later runs find them there. The marks go with a
   // schema step (SchemaStep), and the sync puts them back as after a real one, finding the jobs held.
   bool holdOnThePortal(qsizetype jobs, QString& message) {
-    QVDPortal::BeginPortalJobRun();
+    QVDPortal::BeginPortalJobRun(benchClient());
     Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
     while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
       if (!QVDPortal::SyncNextManagedArtifact(benchClient(), message)) return false;
@@ -742,7 +742,7 @@ private:
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
-    QVDPortal::setHistoryListener(
+    QVDPortal::setHistoryListener(benchClient(),
         {[this] {
            ++mReloads;
            timeInTheBrowser([&] { mBrowser->PortalHistoryChanged(); });

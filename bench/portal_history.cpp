@@ -162,7 +162,7 @@ void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
   const int records = int(state.range(0));
   if (!home.addJobs(records, QStringLiteral("Values%1").arg(records), message))
     return state.SkipWithError(qPrintable(message));
-  QVDPortal::setHistoryListener({.Changed = [] {}, .SuggestionsChanged = [](bool) {}});
+  QVDPortal::setHistoryListener(home.portalClient(), {.Changed = [] {}, .SuggestionsChanged = [](bool) {}});
   qint64 collected = 0, leftOut = 0;
   double before = 0, peak = 0;
   for (auto _ : state) {

@@ -172,8 +172,8 @@ bool writeFile(const QString& path, qint64 size) {
 }
 
 // Every artifact downloaded and every library file generated and marked, as after a full sync.
-bool cacheEveryManagedLibrary(QVDCache& cache) {
-  for (const auto& library : QVDPortal::ManagedLibraries()) {
+bool cacheEveryManagedLibrary(QVDPortal::PortalClient& client, QVDCache& cache) {
+  for (const auto& library : QVDPortal::ManagedLibraries(client)) {
     for (const QString& condition : QVDPortal::ManagedLibraryMeasurementConditions(library.get())) {
       const auto file = QVDPortal::PreferredManagedArtifact(*library, condition);
       if (!file) return false;
@@ -192,8 +192,8 @@ void BM_EstimateContentSyncWork(benchmark::State& state) {
   auto cache = std::make_shared<QVDCache>();
   SyncHome::instance().portalState().setCache(cache);
   QVDPortal::PortalClient client(SyncHome::instance().portalState());
-  QVDPortal::ApplyManagedLibraries(managedLibrariesReply());
-  if (QVDPortal::ManagedLibraries().size() != kManagedLibraries || !cacheEveryManagedLibrary(*cache))
+  QVDPortal::ApplyManagedLibraries(client, managedLibrariesReply());
+  if (QVDPortal::ManagedLibraries(client).size() != kManagedLibraries || !cacheEveryManagedLibrary(client, *cache))
     return state.SkipWithError("The catalogue libraries could not be set up.");
   qint64 units = 0, colours = 0, bytes = 0;
   for (auto _ : state) {

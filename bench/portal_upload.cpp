@@ -57,7 +57,7 @@ private:
     // The benchmarks run the sync's units themselves.
     QVDPortal::HoldContentSyncBack(mHome.portalClient(), true);
     // The run's first unit pages the colour-bar catalogue in; the units measured below only upload.
-    QVDPortal::BeginPortalJobRun();
+    QVDPortal::BeginPortalJobRun(mHome.portalClient());
     while (QVDPortal::SyncNextManagedArtifact(mHome.portalClient(), message) && QVDPortal::ContentSyncPassDidWork(mHome.portalClient())) {
     }
     if (!message.isEmpty()) return false;
@@ -140,7 +140,7 @@ void BM_ChooseTheNextJobWith4999Uploaded(benchmark::State& state) {
   home.portal().setFault(PortalStandIn::kQcJobsPost,
                          PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 503, R"({"message":"Refused"})"));
   for (auto _ : state) {
-    QVDPortal::BeginPortalJobRun();
+    QVDPortal::BeginPortalJobRun(home.portalClient());
     QVDAPIClient client = QVDPortal::CreateAPIClient(home.portalClient());
     home.portal().clearRequests();
     if (QVDPortal::SyncNextPortalJob(home.portalClient(), client, message) || message != QLatin1String("Refused"))
@@ -168,7 +168,7 @@ void BM_SecondsPerUpload(benchmark::State& state) {
   for (qint64 i = 0; i < state.max_iterations + 1; ++i) {
     if (!home.addNewJob(message)) return state.SkipWithError(qPrintable(message));
   }
-  QVDPortal::BeginPortalJobRun();
+  QVDPortal::BeginPortalJobRun(home.portalClient());
   const auto unit = [&] {
     return QVDPortal::SyncNextManagedArtifact(home.portalClient(), message) && QVDPortal::ContentSyncPassDidWork(home.portalClient());
   };

@@ -78,7 +78,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     workspace->ID = "ws-1";
     portal.setWorkspaces({workspace});
     portal.setSelectedWorkspaceID("ws-1");
-    WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
+    WinPortalLogin::setSignInWindow([](QVDPortal::PortalClient&, const QString&, QWidget*) { return true; });
     std::unique_ptr<QWidget> window;
     {
       WorkPool work;

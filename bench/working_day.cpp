@@ -88,7 +88,7 @@ protected:
     settings.caFile = lines[2];
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install(portalClient());
+    WinPortalLogin::Window::install();
   }
   void signIn() {
     std::optional<QJsonObject> signInReply, workspacesReply;

@@ -7,6 +7,7 @@
 #include "fuzz/ColourScience.h"
 #include "fuzz/FuzzTarget.h"
 #include "model/PatchSet.h"
+#include "portal/PortalClient.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSettings.h"
@@ -17,15 +18,15 @@ namespace {
 
 // A managed-library list, as the content refresh and the offline snapshot hand it over: never
 // built past the limit, which is short here so that refusals are reached.
-void readManagedLibraries(const QJsonObject& answer) {
+void readManagedLibraries(QVDPortal::PortalClient& client, const QJsonObject& answer) {
   QVDPortal::ConnectionSettings settings = QVDPortal::Settings();
   settings.maxManagedLibraries = 16;
   QVDPortal::setSettings(settings);
-  QVDPortal::ApplyManagedLibraries(answer);
-  if (QVDPortal::ManagedLibraries().size() > settings.maxManagedLibraries) std::abort();
-  if (!QVDPortal::ManagedLibrariesRefusal(answer).isEmpty() && !QVDPortal::ManagedLibraries().isEmpty()) std::abort();
-  for (const auto& library : QVDPortal::ManagedLibraries()) QVDPortal::ManagedLibraryMeasurementConditions(library.get());
-  QVDPortal::ApplyManagedLibraries(std::nullopt);
+  QVDPortal::ApplyManagedLibraries(client, answer);
+  if (QVDPortal::ManagedLibraries(client).size() > settings.maxManagedLibraries) std::abort();
+  if (!QVDPortal::ManagedLibrariesRefusal(answer).isEmpty() && !QVDPortal::ManagedLibraries(client).isEmpty()) std::abort();
+  for (const auto& library : QVDPortal::ManagedLibraries(client)) QVDPortal::ManagedLibraryMeasurementConditions(library.get());
+  QVDPortal::ApplyManagedLibraries(client, std::nullopt);
 }
 
 }  // namespace
@@ -37,6 +38,7 @@ ORVEL_FUZZ_TARGET(PortalRecords) {
   const QJsonObject answer = record.toObject();
   const QString workspace = answer.value("workspace_id").toString();
   QVDPortal::PortalState portal;  // nobody signed in
+  QVDPortal::PortalClient client(portal);
   // The checks of the sync and the migration, then what a record is built into.
   QVDPortal::ColorBarCacheKey(record);
   QVDPortal::ColorBarRecordIsCurrent(record, record, workspace);
@@ -47,7 +49,7 @@ ORVEL_FUZZ_TARGET(PortalRecords) {
   portal.JobRecordMatches(record, workspace, capture,
                               answer.value("summary_snapshot").toObject().value("patch_count").toInteger(0), false, {});
   portal.PortalJobManifestMatches(record, workspace);
-  readManagedLibraries(answer);
+  readManagedLibraries(client, answer);
   // A history search page as the search and the browser read it: checked, then indexed.
   if (portal.HistorySearchPageMatches(answer, workspace)) {
     const QVDPortal::HistoryPage page(answer, 0, QVDPortal::kHistoryPageSize, 0);

@@ -238,7 +238,7 @@ App::~App() {
   QVDPortal::setColorBarList(mClient, nullptr);
   // The client's workers read the portal state until they end (a quit stopped them already): they
   // stop before it is taken back, since its owner may let it go after this.
-  QVDPortalWorker::StopAll();
+  QVDPortalWorker::StopAllOf(mClient);
   QVDPortal::setServicesPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   SideBySide::hand(nullptr);

@@ -98,7 +98,7 @@ MainGUI::MainGUI(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSessio
   CreateControls();
   createPanels();
   // The settings panel follows the workspace's shared settings whenever the portal applies them.
-  QVDPortal::setWorkspaceSettingsUpdated([this] {
+  QVDPortal::setWorkspaceSettingsUpdated(mClient, [this] {
     for (AwareContainer* panel : tools)
       if (auto* settings = qobject_cast<Configuration*>(panel)) settings->WorkspaceSettingsUpdated();
   });
@@ -158,9 +158,9 @@ MainGUI::~MainGUI() {
   if (::MainGUI::current() == this) {
     ::MainGUI::setCurrent(nullptr);
     ::MainGUI::setActions({});
-    QVDPortal::setHistoryListener({});
+    QVDPortal::setHistoryListener(mClient, {});
   }
-  QVDPortal::setWorkspaceSettingsUpdated({});
+  QVDPortal::setWorkspaceSettingsUpdated(mClient, {});
   QVDPortal::setWorkspaceViewClearer(mClient, {});
   WinPortalLogin::Window::setWhatACancelLeaves({});
   mColorBars.listener = {};
@@ -267,7 +267,7 @@ void MainGUI::installHistoryListener() {
     }
   };
   QVDPortal::setHistoryListener(
-      {[eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); },
+      mClient, {[eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); },
        [eachHistory](bool reload) {
          eachHistory([reload](HistoryControl& history) { history.PortalHistorySuggestionsChanged(reload); });
        }});

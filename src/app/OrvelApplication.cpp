@@ -60,7 +60,7 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   qunsetenv("ORVEL_PORTAL_PASSWORD");
   mApp = EarlyStartup(mPortalClient, mJobs, mColorBars, mPortalColorBars, mWork);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
-  WinPortalLogin::Window::install(mPortalClient);
+  WinPortalLogin::Window::install();
   mApp->MakeMainWindow = [this] {
     mMainWindow = std::make_unique<Shell::MainGUI>(mPortalClient, mHistoryValues, mJobs, mColorBars, mCloudCatalogue);
     // A quit from the menu closes the window too, so that it lets go of the instrument.

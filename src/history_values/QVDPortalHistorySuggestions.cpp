@@ -130,14 +130,14 @@ bool BeginHistorySuggestions(PortalClient& client, HistoryValuesSession& session
     if (!current) state.setHistorySuggestionData(std::nullopt);
     collection.status = kLoading;
     collection.registerWorker(created);
-    NotifyPortalHistorySuggestionsChanged(false);
+    NotifyPortalHistorySuggestionsChanged(client, false);
     created->start();
     return true;
   } catch (const std::exception&) {
     session.collection().registerWorker(nullptr);
     if (created && !created->isRunning()) delete created;
     session.collection().status = kNotLoaded;
-    NotifyPortalHistorySuggestionsChanged(true);
+    NotifyPortalHistorySuggestionsChanged(client, true);
     return false;
   }
 }
@@ -159,7 +159,7 @@ const OnWorkspaceLeft kClearedWithTheWorkspace(&ClearHistorySuggestions);
 void HistorySuggestionProgress(HistoryValuesSession& session, QVDPortalWorker* worker, qint64 completed, qint64 total) {
   if (!HistorySuggestionRequestIsCurrent(session, worker)) return;
   session.collection().status = QStringLiteral("Loading cloud history values: %1 of %2 jobs...").arg(completed).arg(total);
-  NotifyPortalHistorySuggestionsChanged(false);
+  NotifyPortalHistorySuggestionsChanged(worker->Client, false);
 }
 
 bool HistorySuggestionRequestIsCurrent(const HistoryValuesSession& session, const QVDPortalWorker* worker) {
@@ -186,7 +186,7 @@ void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWor
       // The lists already show these values, counted.
       collection.status = loadedStatus(*values);
       collection.registerWorker(nullptr);
-      NotifyPortalHistorySuggestionsChanged(false);
+      NotifyPortalHistorySuggestionsChanged(worker->Client, false);
       return;
     }
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
@@ -197,11 +197,11 @@ void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWor
       collection.status = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
     }
     collection.registerWorker(nullptr);
-    NotifyPortalHistorySuggestionsChanged(true);
+    NotifyPortalHistorySuggestionsChanged(worker->Client, true);
   } else if (worker == collection.worker()) {
     // The account, workspace or rights changed while it ran: what it found belongs to no one.
     ClearHistorySuggestions(worker->State);
-    NotifyPortalHistorySuggestionsChanged(true);
+    NotifyPortalHistorySuggestionsChanged(worker->Client, true);
   }
 }
 

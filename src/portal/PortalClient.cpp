@@ -12,19 +12,19 @@ namespace QVDPortal {
 PortalClient::PortalClient(PortalState& portal)
     : mPortal(portal), mState(std::make_unique<Connection::State>()), mAlive(std::make_shared<PortalClient* const>(this)) {
   // A client made after another shut down over the same state (a new start within a test) asks
-  // the portal again and holds nothing of the last one's workspace content.
+  // the portal again. Its session starts empty of its own accord; what the state holds (the
+  // sign-in, the workspace and whose content it is bound to) stays the state's.
   QVDAPIClient::setClosing(false);
   mPortal.setShuttingDown(false);
-  Connection::holdReplies(*this, {});
-  ClearPortalJobManifest(*this);
 }
 
 PortalClient::~PortalClient() {
   // What a worker or a queued answer would still tell this client is dropped from here on.
   mAlive.reset();
   StopHistorySearch(mPortal);
-  // The workers hold this client: they end before it goes. A stopped worker posts nothing more.
-  QVDPortalWorker::StopAll();
+  // Its workers hold this client: they end before it goes. A stopped worker posts nothing more;
+  // another client's go on.
+  QVDPortalWorker::StopAllOf(*this);
   // The listeners and hooks it installed name it; the state, the store and the API client
   // outlive it. A later client installs its own as it starts.
   if (mState->auth) {

@@ -47,7 +47,7 @@ bool AuthenticatePortal(QVDPortal::PortalClient& client, const QString& message,
                  qPrintable(message.trimmed()));
     return false;
   }
-  return signInWindow()(message, parent);
+  return signInWindow()(client, message, parent);
 }
 
 }  // namespace WinPortalLogin

@@ -27,10 +27,11 @@ void BeginMigrationScan(PortalClient& client, QThreadPool& pool);
 // The portal sign-in window, as start-up asks for it.
 namespace WinPortalLogin {
 
-// The sign-in window: shows the message, runs modally over the parent (or none) and answers
-// whether sign-in and a workspace choice were completed. The portal's sign-in window installs
-// itself here.
-using SignInWindow = std::function<bool(const QString& message, QWidget* parent)>;
+// The sign-in window: shows the message, runs modally over the parent (or none) for the client
+// that asks and answers whether sign-in and a workspace choice were completed. The portal's
+// sign-in window installs itself here, once for the program: it holds no client, so that each
+// client signs in to its own session.
+using SignInWindow = std::function<bool(QVDPortal::PortalClient& client, const QString& message, QWidget* parent)>;
 void setSignInWindow(SignInWindow window);
 
 // True at once when neither a sign-in nor a workspace choice is needed; otherwise the answer of

@@ -71,7 +71,7 @@ void registerPortalColorBars(PortalState& portal, RegisteredColorBars& registere
 }  // namespace
 
 void ReconcileWorkspaceColorBars(PortalClient& portalClient, RegisteredColorBars& registered, const QString& workspaceID) {
-  const auto held = ColorBars::heldManifest();
+  const auto held = ColorBars::heldManifest(portalClient.state().colorBarSync);
   if (workspaceID.trimmed().isEmpty() || !held) return;
   registerPortalColorBars(portalClient.portal(), registered, held->manifest, workspaceID);
 }
@@ -94,7 +94,7 @@ void RemoveAllRegisteredPortalColorBars(RegisteredColorBars& registered) {
   registered.workspaceID.clear();
 }
 
-void CaptureLocalColorBarsForSync(const RegisteredColorBars& registered) {
+void CaptureLocalColorBarsForSync(PortalClient& portalClient, const RegisteredColorBars& registered) {
   QList<ColorBars::LocalColorBar> bars;
   const T7NApp::ColorBarOwner active = T7NApp::ActiveColorBarOwner(registered.list.portal());
   for (const auto& colorBar : registered.list.colorBars) {
@@ -112,7 +112,7 @@ void CaptureLocalColorBarsForSync(const RegisteredColorBars& registered) {
     }
     bars.append(copy);
   }
-  ColorBars::setCapturedLocalColorBars(std::move(bars));
+  ColorBars::setCapturedLocalColorBars(portalClient.state().colorBarSync, std::move(bars));
 }
 
 }  // namespace QVDPortal

@@ -307,7 +307,7 @@ std::optional<QJsonObject> ImportWorkspaceColorBar(PortalClient& portalClient, c
     message = QStringLiteral("The portal did not confirm the migrated color bar.");
     return std::nullopt;
   }
-  ResetWorkspaceColorBarManifest(workspace);
+  ResetWorkspaceColorBarManifest(portalClient, workspace);
   portalClient.portal().BeginBackgroundRefresh();
   return record.toObject();
 }

@@ -28,6 +28,7 @@ namespace QVDPortal {
 
 using ColorBars::HeldManifest;
 using ColorBars::LocalColorBar;
+using ColorBars::SyncState;
 using ColorBars::revisionOf;
 using ColorBars::sameText;
 
@@ -42,24 +43,10 @@ const QString kInvalidLocalBar =
 const QString kOtherWorkspaceBar = QStringLiteral("The portal returned a color bar for a different workspace.");
 const QString kNotSaved = QStringLiteral("The synchronized color bar could not be saved in the local workspace cache.");
 
-// The manifest and its marks are written by the worker and by the resets of either thread; each
-// reads and replaces them under the lock. A unit works on a copy and writes it back only while
-// no reset came in between (the generation is unchanged).
-struct SyncState {
-  std::mutex mutex;
-  std::optional<HeldManifest> held;
-  std::optional<QJsonObject> previous;
-  bool ready = false;
-  quint64 generation = 0;
-  QList<LocalColorBar> localBars;
-};
-
-SyncState& syncState() {
-  static SyncState state;
-  return state;
-}
+SyncState& syncState(PortalClient& portalClient) { return portalClient.state().colorBarSync; }
 
 struct Unit {
+  SyncState& sync;
   QVDAPIClient& client;
   QVDCache& cache;
   QString email;
@@ -84,22 +71,20 @@ void startManifest(SyncState& state, const QString& workspaceID) {
 }
 
 // The unit's copy of the manifest of that workspace, started anew when another is held.
-Unit beginUnit(QVDAPIClient& client, QVDCache& cache, const QString& email, const QString& workspaceID) {
-  SyncState& state = syncState();
+Unit beginUnit(SyncState& state, QVDAPIClient& client, QVDCache& cache, const QString& email, const QString& workspaceID) {
   std::lock_guard guard(state.mutex);
   if (!state.held || !sameText(state.held->workspaceID, workspaceID)) startManifest(state, workspaceID);
-  return {client, cache, email, workspaceID, *state.held, state.generation};
+  return {state, client, cache, email, workspaceID, *state.held, state.generation};
 }
 
 // Writes the unit's manifest back unless a reset replaced it meanwhile.
 void storeManifest(const Unit& unit) {
-  SyncState& state = syncState();
+  SyncState& state = unit.sync;
   std::lock_guard guard(state.mutex);
   if (state.generation == unit.generation) state.held = unit.held;
 }
 
-QList<LocalColorBar> localBars() {
-  SyncState& state = syncState();
+QList<LocalColorBar> localBars(SyncState& state) {
   std::lock_guard guard(state.mutex);
   return state.localBars;
 }
@@ -316,7 +301,7 @@ bool sendable(const LocalColorBar& bar) {
 // one already there whose cached record is not current. A bar that cannot be sent, or that the
 // portal refuses, is left out of the run, so that the others still go up.
 bool localStep(PortalClient& portalClient, Unit& unit, QString& message) {
-  for (const LocalColorBar& bar : localBars()) {
+  for (const LocalColorBar& bar : localBars(unit.sync)) {
     // Captured before a change of workspace that this run did not see: not this workspace's bar.
     if (!sameText(bar.workspaceID, unit.workspaceID)) continue;
     if (IsLeftOutOfContentSync(portalClient, bar.item)) continue;
@@ -349,7 +334,7 @@ bool recordStep(PortalClient& portalClient, Unit& unit, QString& message) {
                        kNotSaved, message);
   }
   {
-    SyncState& state = syncState();
+    SyncState& state = unit.sync;
     std::lock_guard guard(state.mutex);
     if (state.generation != unit.generation) return false;
     state.ready = !state.previous ||
@@ -376,7 +361,7 @@ bool runUnit(PortalClient& portalClient, QVDAPIClient& client, QString& message)
   }
   const auto cache = portal.Cache();
   if (!cache) throw std::runtime_error("The portal content cache is unavailable.");
-  Unit unit = beginUnit(client, *cache, portal.RememberedEmail(), workspaceID);
+  Unit unit = beginUnit(syncState(portalClient), client, *cache, portal.RememberedEmail(), workspaceID);
   if (!unit.held.complete) return pageStep(portalClient, unit, message);
   if (localStep(portalClient, unit, message)) return true;
   if (!message.isEmpty()) return false;
@@ -387,19 +372,17 @@ bool runUnit(PortalClient& portalClient, QVDAPIClient& client, QString& message)
 
 namespace ColorBars {
 
-void setCapturedLocalColorBars(QList<LocalColorBar> bars) {
+void setCapturedLocalColorBars(SyncState& state, QList<LocalColorBar> bars) {
   for (LocalColorBar& bar : bars) {
     const QByteArray form = QJsonDocument(bar.record).toJson(QJsonDocument::Compact) + bar.name.toUtf8();
     bar.item = QStringLiteral("color-bar:%1:%2")
                    .arg(bar.id, QString::fromLatin1(QCryptographicHash::hash(form, QCryptographicHash::Sha1).toHex()));
   }
-  SyncState& state = syncState();
   std::lock_guard guard(state.mutex);
   state.localBars = std::move(bars);
 }
 
-std::optional<HeldManifest> heldManifest() {
-  SyncState& state = syncState();
+std::optional<HeldManifest> heldManifest(SyncState& state) {
   std::lock_guard guard(state.mutex);
   return state.held;
 }
@@ -417,8 +400,8 @@ bool SyncNextWorkspaceColorBar(PortalClient& portalClient, QVDAPIClient& client,
   }
 }
 
-std::optional<QJsonObject> FindWorkspaceColorBarSummary(const QString& sourceApp, const QString& sourceID) {
-  const auto held = ColorBars::heldManifest();
+std::optional<QJsonObject> FindWorkspaceColorBarSummary(PortalClient& portalClient, const QString& sourceApp, const QString& sourceID) {
+  const auto held = ColorBars::heldManifest(syncState(portalClient));
   if (!held) return std::nullopt;
   for (const QJsonValue& value : held->manifest.value("color_bars").toArray()) {
     const QJsonObject entry = value.toObject();
@@ -430,14 +413,14 @@ std::optional<QJsonObject> FindWorkspaceColorBarSummary(const QString& sourceApp
   return std::nullopt;
 }
 
-void ResetWorkspaceColorBarManifest(const QString& workspaceID) {
-  SyncState& state = syncState();
+void ResetWorkspaceColorBarManifest(PortalClient& portalClient, const QString& workspaceID) {
+  SyncState& state = syncState(portalClient);
   std::lock_guard guard(state.mutex);
   startManifest(state, workspaceID.trimmed());
 }
 
-void ClearWorkspaceColorBarManifest() {
-  SyncState& state = syncState();
+void ClearWorkspaceColorBarManifest(PortalClient& portalClient) {
+  SyncState& state = syncState(portalClient);
   std::lock_guard guard(state.mutex);
   state.held.reset();
   state.previous.reset();
@@ -446,20 +429,20 @@ void ClearWorkspaceColorBarManifest() {
   ++state.generation;
 }
 
-bool WorkspaceColorBarsReady() {
-  SyncState& state = syncState();
+bool WorkspaceColorBarsReady(PortalClient& portalClient) {
+  SyncState& state = syncState(portalClient);
   std::lock_guard guard(state.mutex);
   return state.ready;
 }
 
-bool TakeWorkspaceColorBarsReady() {
-  SyncState& state = syncState();
+bool TakeWorkspaceColorBarsReady(PortalClient& portalClient) {
+  SyncState& state = syncState(portalClient);
   std::lock_guard guard(state.mutex);
   return std::exchange(state.ready, false);
 }
 
-QString WorkspaceColorBarManifestWorkspaceID() {
-  const auto held = ColorBars::heldManifest();
+QString WorkspaceColorBarManifestWorkspaceID(PortalClient& portalClient) {
+  const auto held = ColorBars::heldManifest(syncState(portalClient));
   return held ? held->workspaceID : QString();
 }
 

@@ -41,7 +41,7 @@ bool ColorBarRecordIsCurrent(const QJsonValue& record, const QJsonValue& entry, 
 // Whether the portal's answer to an upload is the desktop's colour bar of that source id.
 bool ColorBarRecordMatches(const QJsonValue& record, const QString& workspaceID, const QString& sourceID);
 // The first entry of the held manifest with that source app and id, or none.
-std::optional<QJsonObject> FindWorkspaceColorBarSummary(const QString& sourceApp, const QString& sourceID);
+std::optional<QJsonObject> FindWorkspaceColorBarSummary(PortalClient& client, const QString& sourceApp, const QString& sourceID);
 // The portal's definition of a local colour bar, from the bar or from its JSON form; none with
 // the message when it cannot be sent.
 std::optional<QJsonObject> PortalColorBarDefinition(const PatchSet* colorBar, QString& message);
@@ -58,20 +58,20 @@ std::optional<QJsonObject> ImportWorkspaceColorBar(PortalClient& client, const Q
 
 // Copies the local colour bars (the list's entries that are not portal colour bars) as JSON for
 // the next run of the content sync; user-interface thread, before the worker starts.
-void CaptureLocalColorBarsForSync(const RegisteredColorBars& registered);
+void CaptureLocalColorBarsForSync(PortalClient& client, const RegisteredColorBars& registered);
 // One unit: a catalogue page, one upload, or one record cached. False with an empty message when
 // there is nothing left (or the step does not apply); false with a message when the unit failed.
 bool SyncNextWorkspaceColorBar(PortalClient& portalClient, QVDAPIClient& client, QString& message);
 // A new, empty manifest for the workspace (after each content refresh and each migrated bar).
-void ResetWorkspaceColorBarManifest(const QString& workspaceID);
+void ResetWorkspaceColorBarManifest(PortalClient& client, const QString& workspaceID);
 // No manifest, no previous manifest, no ready mark, no copies of local bars (sign-out).
-void ClearWorkspaceColorBarManifest();
+void ClearWorkspaceColorBarManifest(PortalClient& client);
 // Set when a settled manifest differs from the previous one: the list's portal colour bars need
 // rebuilding. Take reads and clears it.
-bool WorkspaceColorBarsReady();
-bool TakeWorkspaceColorBarsReady();
+bool WorkspaceColorBarsReady(PortalClient& client);
+bool TakeWorkspaceColorBarsReady(PortalClient& client);
 // The workspace the held manifest belongs to (trimmed); empty when none is held.
-QString WorkspaceColorBarManifestWorkspaceID();
+QString WorkspaceColorBarManifestWorkspaceID(PortalClient& client);
 
 // --- The colour-bar list (user-interface thread) -----------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <mutex>
 #include <optional>
 
 #include "platform/JsonWriter.h"
@@ -23,9 +24,6 @@ struct LocalColorBar {
   QString workspaceID;
 };
 
-// The colour bars the next run uploads or refreshes, replaced whole (any thread).
-void setCapturedLocalColorBars(QList<LocalColorBar> bars);
-
 // The manifest as held, for the list side and tests; none when no manifest is held.
 struct HeldManifest {
   QJsonObject manifest;
@@ -33,7 +31,23 @@ struct HeldManifest {
   qint64 offset = 0;
   bool complete = false;
 };
-std::optional<HeldManifest> heldManifest();
+
+// What one client's colour-bar sync holds (Connection::State::colorBarSync). The manifest and
+// its marks are written by the worker and by the resets of either thread; each reads and
+// replaces them under the lock. A unit works on a copy and writes it back only while no reset
+// came in between (the generation is unchanged).
+struct SyncState {
+  std::mutex mutex;
+  std::optional<HeldManifest> held;
+  std::optional<QJsonObject> previous;
+  bool ready = false;
+  quint64 generation = 0;
+  QList<LocalColorBar> localBars;
+};
+
+// The colour bars the client's next run uploads or refreshes, replaced whole (any thread).
+void setCapturedLocalColorBars(SyncState& sync, QList<LocalColorBar> bars);
+std::optional<HeldManifest> heldManifest(SyncState& sync);
 
 // Characters, not UTF-16 units: what the portal counts in names and ids.
 qint64 characterCount(const QString& text);

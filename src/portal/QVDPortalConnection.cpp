@@ -401,7 +401,7 @@ bool SelectWorkspace(PortalClient& portalClient, const QString& workspaceID, QSt
   SaveSelectedWorkspace(portalClient);
   SaveWorkspaceSnapshot(portalClient, std::nullopt);
   ApplyWorkspaceSettingsToApplication(portalClient);
-  if (changed) NotifyPortalHistoryChanged();
+  if (changed) NotifyPortalHistoryChanged(portalClient);
   return true;
 }
 
@@ -541,8 +541,8 @@ void SignOut(PortalClient& portalClient) {
   Connection::publishUser(portalClient);
   portalClient.portal().setWorkspaces({});
   Connection::holdReplies(portalClient, {});
-  ApplyManagedLibraries(std::nullopt);
-  ClearWorkspaceColorBarManifest();
+  ApplyManagedLibraries(portalClient, std::nullopt);
+  ClearWorkspaceColorBarManifest(portalClient);
   ClearPortalJobManifest(portalClient);
   StopHistorySearch(portalClient.portal());
   portalClient.portal().setSelectedWorkspaceID({});
@@ -571,7 +571,7 @@ void Shutdown(PortalClient& portalClient) {
   QVDAPIClient::AbortAll();
   session.worker.clear();
   StopHistorySearch(portalClient.portal());
-  QVDPortalWorker::StopAll();
+  QVDPortalWorker::StopAllOf(portalClient);
 }
 
 bool IsShuttingDown(PortalClient& portalClient) { return portalClient.portal().ShuttingDown(); }
@@ -579,12 +579,8 @@ bool IsShuttingDown(PortalClient& portalClient) { return portalClient.portal().S
 // What the portal library keeps for the process beside its clients, put back for a fresh start
 // (tests): each client's own state goes with it.
 void resetModule() {
-  setHistoryListener({});
   QVDPortalWorker::StopAll();
   QVDAPIClient::setReachabilityListener({});
-  ClearWorkspaceColorBarManifest();
-  Connection::resetWorkspaceSettingsSaves();
-  BeginPortalJobRun();
   QVDAPIClient::setClosing(false);
 }
 const ProcessState::OnReset kResetWithTheProcess(&resetModule, ProcessState::Stage::StopWork);

@@ -11,15 +11,46 @@
 #include <optional>
 
 #include "portal/QVDPortalAuth.h"
+#include "portal/QVDPortalColorBarsModule.h"
 #include "portal/PortalClient.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
+
+struct QVDLibrary;
 
 // The working state of one portal client (PortalClient::state), which the portal library's source
 // files share. The flags are read by workers; the held replies are replaced whole under the lock
 // and read as copies.
 namespace QVDPortal::Connection {
+
+// The jobs the signed-in account may upload to the workspace, listed once per run of the content
+// sync and walked from unit to unit (QVDPortalJobs.cpp): each unit starts where the last one
+// stopped. Only those the history does not note as uploaded are listed, by key.
+struct JobRun {
+  std::mutex mutex;
+  bool listed = false;
+  QString workspaceID;
+  bool owned = false;
+  QStringList jobIDs;
+  qsizetype next = 0;
+};
+
+// A workspace-settings change on its way to the portal (QVDPortalWorkspaceSettings.cpp): the
+// payload waits as pending until the general worker is free; then it runs, and the worker
+// leaves the reply it got here for the user-interface thread.
+struct SettingsSaves {
+  std::mutex mutex;
+  std::optional<QJsonObject> pending;
+  QString pendingWorkspaceID;
+  std::optional<QJsonObject> running;
+  QString runningWorkspaceID;
+  std::optional<QJsonObject> reply;  // what the portal answered to the running save
+  bool unanswered = false;           // the running save got no answer, or the portal failed (5xx)
+  // Sent, but its answer never came: the portal may hold the change. What the user is told then.
+  QString mayHaveBeenSaved;
+};
 
 struct State {
   std::unique_ptr<QVDPortalAuth> auth;
@@ -84,6 +115,21 @@ struct State {
   QString libraryReasonCode;
   // The inventory of the previous version's data (MigrationInventory), made at its first use.
   std::shared_ptr<QVDMigrationInventory> migrationInventory;
+  // The workspace's colour-bar manifest, its marks and the copies of the local bars to send.
+  ColorBars::SyncState colorBarSync;
+  // The content sync's walk through the jobs to upload, and the mark that the history shown
+  // belongs to another workspace now (set by a manifest reset, taken by the sync's end).
+  JobRun jobRun;
+  std::atomic<bool> portalHistoryChanged{false};
+  SettingsSaves settingsSaves;
+  // The catalogue libraries of the held managed-libraries reply; the records never change once
+  // made, so the list is replaced whole and read as a copy.
+  std::mutex managedLibrariesMutex;
+  QList<std::shared_ptr<const QVDLibrary>> managedLibraries;
+  // What the main window installed to hear of this session: the history browsers, and its
+  // settings panels after workspace settings were applied (user-interface thread).
+  HistoryListener historyListener;
+  std::function<void()> workspaceSettingsUpdated;
   // A pass of a test's own in place of the sync's steps (setContentSyncPassForTests).
   std::function<bool(QString& message)> passForTests;
 };

@@ -109,7 +109,7 @@ void holdContent(PortalClient& portalClient, const ContentReplies& fetched) {
     portalClient.state().reconciliationRequired = true;
   }
   holdReplies(portalClient, fetched);
-  ApplyManagedLibraries(fetched.managedLibraries);
+  ApplyManagedLibraries(portalClient, fetched.managedLibraries);
 }
 
 }  // namespace Connection
@@ -125,7 +125,7 @@ bool RefreshContentMetadata(PortalClient& portalClient, const QString& workspace
     Connection::holdContent(portalClient, *fetched);
     message = fetched->managedLibrariesRefusal;
     // Each refresh pages the workspace's colour bars again and starts its job manifest anew.
-    ResetWorkspaceColorBarManifest(workspaceID);
+    ResetWorkspaceColorBarManifest(portalClient, workspaceID);
     ResetPortalJobManifest(portalClient, workspaceID);
     return true;
   } catch (const std::exception& failure) {
@@ -184,7 +184,7 @@ bool CompleteContextRefresh(PortalClient& portalClient, const ContextRefresh& re
   if (!refresh.content) return false;
   Connection::holdContent(portalClient, *refresh.content);
   message = refresh.content->managedLibrariesRefusal;
-  ResetWorkspaceColorBarManifest(selected);
+  ResetWorkspaceColorBarManifest(portalClient, selected);
   ResetPortalJobManifest(portalClient, selected);
   SaveContentSnapshot(portalClient);
   return true;
@@ -250,7 +250,7 @@ bool RestoreOfflineSnapshot(PortalClient& portalClient) {
     return false;
   }
   Connection::holdReplies(portalClient, replies);
-  ApplyManagedLibraries(replies.managedLibraries);
+  ApplyManagedLibraries(portalClient, replies.managedLibraries);
   RestorePortalJobManifest(portalClient);
   const bool offline = portalClient.portal().SelectedWorkspace() != nullptr;
   portalClient.portal().setUsingOfflineCache(offline);
@@ -331,7 +331,7 @@ void EstimateContentSyncWork(PortalClient& portalClient, qint64& units, qint64& 
   const auto cache = portalClient.portal().Cache();
   try {
     if (cache) {
-      for (const auto& library : ManagedLibraries()) {
+      for (const auto& library : ManagedLibraries(portalClient)) {
         if (!library || !library->IsAvailable) continue;
         for (const QString& condition : ManagedLibraryMeasurementConditions(library.get()))
           estimateManagedCondition(*cache, *library, condition, work);

@@ -11,6 +11,7 @@
 
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalJobRecordBudget.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
@@ -27,11 +28,6 @@ const QString kInvalidResults = QStringLiteral("The Portal returned invalid Hist
 const QString kInconsistentResults = QStringLiteral("The Portal returned inconsistent History search results.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid History record.");
 const QString kNotCached = QStringLiteral("A History search result could not be saved in the local cache.");
-HistoryListener& listener() {
-  static HistoryListener installed;
-  return installed;
-}
-
 bool sameID(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
 
 QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())); }
@@ -421,18 +417,20 @@ void HistorySearchWorkerFinished(QVDPortalWorker* worker) {
   }
 }
 
-void setHistoryListener(HistoryListener installed) { listener() = std::move(installed); }
+void setHistoryListener(PortalClient& client, HistoryListener listener) {
+  client.state().historyListener = std::move(listener);
+}
 
-void NotifyPortalHistoryChanged() {
+void NotifyPortalHistoryChanged(PortalClient& client) {
   try {
-    if (const auto tell = listener().Changed) tell();
+    if (const auto tell = client.state().historyListener.Changed) tell();
   } catch (const std::exception&) {
   }
 }
 
-void NotifyPortalHistorySuggestionsChanged(bool reload) {
+void NotifyPortalHistorySuggestionsChanged(PortalClient& client, bool reload) {
   try {
-    if (const auto tell = listener().SuggestionsChanged) tell(reload);
+    if (const auto tell = client.state().historyListener.SuggestionsChanged) tell(reload);
   } catch (const std::exception&) {
   }
 }

@@ -51,16 +51,17 @@ void StopHistorySearch(PortalState& state);
 // is told with the page the worker returned.
 void HistorySearchWorkerFinished(QVDPortalWorker* worker);
 
-// The history browsers of the main window, as the main window reaches them, told of changes
-// that no search of theirs asked for.
+// The history browsers of the main window, as the main window reaches them, told of changes of
+// the client's session that no search of theirs asked for.
 struct HistoryListener {
   std::function<void()> Changed;
   std::function<void(bool reload)> SuggestionsChanged;
 };
-// Installed when the main window opens, removed when it closes; before that nothing is told.
-void setHistoryListener(HistoryListener listener);
-// Tell the listener; what its handlers raise is swallowed.
-void NotifyPortalHistoryChanged();
-void NotifyPortalHistorySuggestionsChanged(bool reload);
+// Installed on the window's client when the main window opens, removed when it closes; before
+// that nothing is told.
+void setHistoryListener(PortalClient& client, HistoryListener listener);
+// Tell the client's listener; what its handlers raise is swallowed.
+void NotifyPortalHistoryChanged(PortalClient& client);
+void NotifyPortalHistorySuggestionsChanged(PortalClient& client, bool reload);
 
 }  // namespace QVDPortal

@@ -39,88 +39,45 @@ const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // --- The run's list of jobs -------------------------------------------------------------------
 
-// The jobs the signed-in account may upload to the workspace, listed once per run of the content
-// sync and walked from unit to unit: each unit starts where the last one stopped. A job passed
-// over (already uploaded, or one that cannot be sent) is not looked at again in the run; one
-// whose upload failed is where the next run's walk comes back to, as that run lists the jobs
-// afresh.
+// The client's walk (Connection::JobRun): a job passed over (already uploaded, or one that
+// cannot be sent) is not looked at again in the run; one whose upload failed is where the next
+// run's walk comes back to, as that run lists the jobs afresh.
 //
 // The list holds the jobs' keys, not the jobs: a job is read only when the walk reaches it, and
-// one that the history notes as uploaded is passed over without reading it or its cached record.
-// The history row is the queue: the note is made only once the portal's record of the job is
-// read back and verified, so the thousands of jobs already on the portal cost a run nothing but their keys.
-struct JobRun {
-  std::mutex mutex;
-  bool listed = false;
-  QString workspaceID;
-  bool owned = false;
-  QList<T7NApp::PortalUploadEntry> entries;
-  qsizetype next = 0;
-};
-
-JobRun& jobRun() {
-  static JobRun run;
-  return run;
-}
+// one that the history notes as uploaded is not listed, so neither it nor its cached record is
+// read. The history row is the queue: the note is made only once the portal's record of the job
+// is read back and verified, so the thousands of jobs already on the portal cost a run nothing
+// but their keys.
 
 // The identifier of the next job at the cursor that may still need uploading, listing the jobs
 // first when the run has none for this workspace yet; false once every job was walked. The
 // cursor then rests on that job.
-bool jobAtCursor(PortalState& state, const QString& workspaceID, bool owned, QString& jobID) {
-  JobRun& run = jobRun();
+bool jobAtCursor(PortalClient& portalClient, const QString& workspaceID, bool owned, QString& jobID) {
+  Connection::JobRun& run = portalClient.state().jobRun;
   std::unique_lock guard(run.mutex);
   if (!run.listed || run.workspaceID != workspaceID || run.owned != owned) {
     guard.unlock();
     // The history is read outside this lock: it takes the history's own lock.
-    QList<T7NApp::PortalUploadEntry> entries = T7NApp::HistoryUploadEntries(state, workspaceID, owned);
+    QStringList waiting;
+    for (const auto& entry : T7NApp::HistoryUploadEntries(portalClient.portal(), workspaceID, owned)) {
+      if (!entry.uploaded) waiting << entry.jobID;
+    }
     guard.lock();
     run.listed = true;
     run.workspaceID = workspaceID;
     run.owned = owned;
-    run.entries = std::move(entries);
+    run.jobIDs = std::move(waiting);
     run.next = 0;
   }
-  for (; run.next < run.entries.size(); ++run.next) {
-    if (!run.entries.at(run.next).uploaded) {
-      jobID = run.entries.at(run.next).jobID;
-      return true;
-    }
-  }
-  return false;
+  if (run.next >= run.jobIDs.size()) return false;
+  jobID = run.jobIDs.at(run.next);
+  return true;
 }
 
-void advanceCursor() {
-  JobRun& run = jobRun();
+void advanceCursor(PortalClient& portalClient) {
+  Connection::JobRun& run = portalClient.state().jobRun;
   std::lock_guard guard(run.mutex);
   ++run.next;
-}
-
-// --- The manifest's companions ------------------------------------------------------------------
-
-// The module's own fields beside the manifest (held in portal/state): the mark that the history
-// shown belongs to another workspace now, and the previous valid manifest of the workspace with
-// its paging offset, kept for later comparison.
-struct ManifestCompanions {
-  std::mutex mutex;
-  bool historyChanged = false;
-  std::optional<QJsonObject> previousManifest;
-  qint64 manifestOffset = 0;
-};
-
-ManifestCompanions& companions() {
-  static ManifestCompanions held;
-  return held;
-}
-
-// The workspace's valid manifest to keep across a reset: the one held, else the portal cache's.
-std::optional<QJsonObject> validManifestOf(PortalClient& portalClient, const QString& workspaceID, const std::optional<QJsonObject>& held) {
-  if (held && portalClient.portal().PortalJobManifestComplete() && portalClient.portal().PortalJobManifestMatches(*held, workspaceID))
-    return held;
-  const auto cache = portalClient.portal().Cache();
-  if (!cache) return std::nullopt;
-  const auto cached = cache->LoadJobRecordManifest(portalClient.portal().RememberedEmail(), workspaceID);
-  if (cached && portalClient.portal().PortalJobManifestMatches(*cached, workspaceID)) return cached;
-  return std::nullopt;
 }
 
 // --- The job snapshot -------------------------------------------------------------------------
@@ -509,12 +466,12 @@ QString LocalJobSourceIDForCapture(PortalState& state, const QVDWorkspace* works
   return {};
 }
 
-void BeginPortalJobRun() {
-  JobRun& run = jobRun();
+void BeginPortalJobRun(PortalClient& portalClient) {
+  Connection::JobRun& run = portalClient.state().jobRun;
   std::lock_guard guard(run.mutex);
   run.listed = false;
   run.workspaceID.clear();
-  run.entries.clear();
+  run.jobIDs.clear();
   run.next = 0;
 }
 
@@ -535,11 +492,11 @@ bool SyncNextPortalJob(PortalClient& portalClient, QVDAPIClient& client, QString
     target.jobsPath = QStringLiteral("/v1/workspaces/") +
                       QString::fromLatin1(QUrl::toPercentEncoding(target.workspaceID)) + QStringLiteral("/qc-jobs");
     QString jobID;
-    while (jobAtCursor(state, target.workspaceID, target.owned, jobID)) {
+    while (jobAtCursor(portalClient, target.workspaceID, target.owned, jobID)) {
       const PatchSetPtr job = T7NApp::HistoryJobForPortal(state, jobID);
       const Offer offer = job ? offerJob(portalClient, state, client, target, *job, message) : Offer::PassedOver;
       if (offer == Offer::Failed) return false;
-      advanceCursor();
+      advanceCursor(portalClient);
       if (offer == Offer::Uploaded) {
         portalClient.state().contentSyncDidWork = true;
         return true;
@@ -557,14 +514,8 @@ void ResetPortalJobManifest(PortalClient& portalClient, const QString& workspace
     const QString id = workspaceID.trimmed();
     const auto held = portalClient.portal().PortalJobManifest();
     const QString previousID = held ? held->value(QLatin1String("workspace_id")).toString().trimmed() : QString();
-    auto previous = validManifestOf(portalClient, id, held && previousID.compare(id, Qt::CaseInsensitive) == 0 ? held : std::nullopt);
-    {
-      ManifestCompanions& kept = companions();
-      std::lock_guard guard(kept.mutex);
-      if (!previousID.isEmpty() && previousID.compare(id, Qt::CaseInsensitive) != 0) kept.historyChanged = true;
-      kept.previousManifest = std::move(previous);
-      kept.manifestOffset = 0;
-    }
+    if (!previousID.isEmpty() && previousID.compare(id, Qt::CaseInsensitive) != 0)
+      portalClient.state().portalHistoryChanged = true;
     portalClient.portal().setPortalJobManifest(
         QJsonObject{{"workspace_id", id}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}}, false);
   } catch (const std::exception&) {
@@ -575,11 +526,7 @@ void ResetPortalJobManifest(PortalClient& portalClient, const QString& workspace
 
 void ClearPortalJobManifest(PortalClient& portalClient) {
   portalClient.portal().setPortalJobManifest(std::nullopt, false);
-  ManifestCompanions& kept = companions();
-  std::lock_guard guard(kept.mutex);
-  kept.historyChanged = false;
-  kept.previousManifest.reset();
-  kept.manifestOffset = 0;
+  portalClient.state().portalHistoryChanged = false;
 }
 
 void RestorePortalJobManifest(PortalClient& portalClient) {
@@ -595,21 +542,10 @@ void RestorePortalJobManifest(PortalClient& portalClient) {
     manifest.reset();
   }
   portalClient.portal().setPortalJobManifest(manifest, manifest.has_value());
-  ManifestCompanions& kept = companions();
-  std::lock_guard guard(kept.mutex);
-  kept.manifestOffset = manifest ? manifest->value(QLatin1String("total")).toInteger(0) : 0;
 }
 
-bool PortalHistoryChanged() {
-  ManifestCompanions& kept = companions();
-  std::lock_guard guard(kept.mutex);
-  return kept.historyChanged;
-}
+bool PortalHistoryChanged(PortalClient& portalClient) { return portalClient.state().portalHistoryChanged; }
 
-bool TakePortalHistoryChanged() {
-  ManifestCompanions& kept = companions();
-  std::lock_guard guard(kept.mutex);
-  return std::exchange(kept.historyChanged, false);
-}
+bool TakePortalHistoryChanged(PortalClient& portalClient) { return portalClient.state().portalHistoryChanged.exchange(false); }
 
 }  // namespace QVDPortal

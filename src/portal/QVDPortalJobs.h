@@ -17,8 +17,8 @@ class QVDWorkspace;
 // in-memory QC job manifest's reset.
 //
 // Threads: SyncNextPortalJob runs on the general worker. The jobs to upload are listed once per
-// run (BeginPortalJobRun, user-interface thread, before the worker starts) and walked with a
-// cursor from unit to unit; the history's lock is held only for each of its own operations, never
+// run of the client's content sync (BeginPortalJobRun, user-interface thread, before the worker
+// starts) and walked with the client's cursor from unit to unit; the history's lock is held only for each of its own operations, never
 // across a request or a cache write.
 namespace QVDPortal {
 
@@ -42,7 +42,7 @@ std::optional<PortalJobUpload> PortalJobUploadOf(const PatchSet& job, QString& w
 QString LocalJobSourceIDForCapture(PortalState& state, const QVDWorkspace* workspace, const QString& captureID);
 
 // A new run of the content sync starts: the next unit lists the jobs to upload again.
-void BeginPortalJobRun();
+void BeginPortalJobRun(PortalClient& client);
 // One unit: true after one job went up, was read back, bound and cached; false with an empty
 // message when nothing is left (or the step does not apply); false with a message on failure.
 bool SyncNextPortalJob(PortalClient& portalClient, QVDAPIClient& client, QString& message);
@@ -56,7 +56,7 @@ void ClearPortalJobManifest(PortalClient& client);
 // workspace, complete when it passes PortalJobManifestMatches.
 void RestorePortalJobManifest(PortalClient& client);
 // Set by a reset that moved the manifest to another workspace; Take reads and clears it.
-bool PortalHistoryChanged();
-bool TakePortalHistoryChanged();
+bool PortalHistoryChanged(PortalClient& client);
+bool TakePortalHistoryChanged(PortalClient& client);
 
 }  // namespace QVDPortal

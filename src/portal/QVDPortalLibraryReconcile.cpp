@@ -73,9 +73,9 @@ void addWorkspaceLibraries(PortalClient& portalClient, const QVDCache& cache, QH
   }
 }
 
-void addManagedLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) {
+void addManagedLibraries(PortalClient& portalClient, const QVDCache& cache, QHash<QString, Wanted>& wanted) {
   const QString condition = WorkspaceMeasurementCondition();
-  for (const auto& library : ManagedLibraries()) {
+  for (const auto& library : ManagedLibraries(portalClient)) {
     if (!library || !library->IsAvailable || wanted.contains(key(library->ID))) continue;
     const QString revision = ManagedLibraryRevision(*library, PreferredManagedArtifact(*library, condition), condition);
     wanted.insert(key(library->ID),
@@ -89,7 +89,7 @@ QHash<QString, Wanted> wantedLibraries(PortalClient& portalClient, PortalState& 
   const auto cache = portal.Cache();
   if (!cache || !portal.WorkspaceContentIsBoundTo(workspaceID)) return wanted;
   addWorkspaceLibraries(portalClient, *cache, wanted);
-  addManagedLibraries(*cache, wanted);
+  addManagedLibraries(portalClient, *cache, wanted);
   return wanted;
 }
 

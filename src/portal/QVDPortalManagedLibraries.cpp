@@ -15,7 +15,6 @@
 #include <exception>
 #include <mutex>
 
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
@@ -37,16 +36,6 @@ bool isHttps(const QString& address) {
 bool isChecksum(const QString& text) {
   static const QRegularExpression sha256(QStringLiteral("^[0-9a-fA-F]{64}$"));
   return sha256.match(text).hasMatch();
-}
-
-struct ManagedList {
-  std::mutex mutex;
-  QList<std::shared_ptr<const QVDLibrary>> libraries;
-};
-
-ManagedList& managedList() {
-  static ManagedList list;
-  return list;
 }
 
 QString pathSegment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id.trimmed())); }
@@ -133,7 +122,7 @@ QString ManagedLibrariesTooLong() {
                          .arg(Settings().maxManagedLibraries));
 }
 
-void ApplyManagedLibraries(const std::optional<QJsonObject>& reply) {
+void ApplyManagedLibraries(PortalClient& portalClient, const std::optional<QJsonObject>& reply) {
   QList<std::shared_ptr<const QVDLibrary>> libraries;
   QSet<QString> seen;
   const QString refusal = reply ? ManagedLibrariesRefusal(*reply) : QString();
@@ -147,20 +136,16 @@ void ApplyManagedLibraries(const std::optional<QJsonObject>& reply) {
       libraries << std::make_shared<const QVDLibrary>(std::move(*library));
     }
   }
-  std::lock_guard guard(managedList().mutex);
-  managedList().libraries = std::move(libraries);
+  Connection::State& session = portalClient.state();
+  std::lock_guard guard(session.managedLibrariesMutex);
+  session.managedLibraries = std::move(libraries);
 }
 
-QList<std::shared_ptr<const QVDLibrary>> ManagedLibraries() {
-  std::lock_guard guard(managedList().mutex);
-  return managedList().libraries;
+QList<std::shared_ptr<const QVDLibrary>> ManagedLibraries(PortalClient& portalClient) {
+  Connection::State& session = portalClient.state();
+  std::lock_guard guard(session.managedLibrariesMutex);
+  return session.managedLibraries;
 }
-
-namespace {
-// A fresh process has no catalogue list: one kept from before would be estimated and built again.
-void forgetManagedLibraries() { ApplyManagedLibraries(std::nullopt); }
-const ProcessState::OnReset kResetWithTheProcess(&forgetManagedLibraries);
-}  // namespace
 
 QStringList ManagedLibraryMeasurementConditions(const QVDLibrary* library) {
   if (!library) return {};
@@ -203,7 +188,7 @@ bool SyncNextManagedVariant(PortalClient& portalClient, QString& message) {
     }
     QVDAPIClient client = CreateAPIClient(portalClient);
     const QString own = WorkspaceMeasurementCondition();
-    for (const auto& library : ManagedLibraries()) {
+    for (const auto& library : ManagedLibraries(portalClient)) {
       if (!library || !library->IsAvailable) continue;
       for (const QString& code : ManagedLibraryMeasurementConditions(library.get())) {
         if (code == own) continue;

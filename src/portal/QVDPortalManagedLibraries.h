@@ -47,10 +47,10 @@ constexpr qint64 kLibraryPageSize = 250;
 
 // --- The managed-library list ----------------------------------------------------------------
 
-// Rebuilds the list from a managed-libraries reply: one record per valid element of its
+// Rebuilds the client's list from a managed-libraries reply: one record per valid element of its
 // "libraries" array, in the portal's order; empty without a reply, and without one that
 // ManagedLibrariesRefusal refuses.
-void ApplyManagedLibraries(const std::optional<QJsonObject>& reply);
+void ApplyManagedLibraries(PortalClient& client, const std::optional<QJsonObject>& reply);
 // The most bytes a managed-libraries reply may have: the settings' libraries, each at its most.
 qint64 ManagedLibrariesReplyBytes();
 // Why the reply's list is not read, naming the setting that allows it: it lists more libraries
@@ -58,8 +58,8 @@ qint64 ManagedLibrariesReplyBytes();
 QString ManagedLibrariesRefusal(const QJsonObject& reply);
 // The same for a reply refused for its length, before it was read.
 QString ManagedLibrariesTooLong();
-// The list as last applied; the records are shared and never change once made.
-QList<std::shared_ptr<const QVDLibrary>> ManagedLibraries();
+// The client's list as last applied; the records are shared and never change once made.
+QList<std::shared_ptr<const QVDLibrary>> ManagedLibraries(PortalClient& client);
 
 // The workspace's condition first, then each further one of M0, M1, M2 the library offers;
 // empty without a library.

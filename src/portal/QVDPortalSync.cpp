@@ -67,7 +67,7 @@ bool failed(const QString& message) { return !message.trimmed().isEmpty(); }
 
 // Step 1 of a pass: every missing condition of every available catalogue library.
 bool syncManagedLibraries(PortalClient& portalClient, QVDAPIClient& client, QString& message) {
-  for (const auto& library : ManagedLibraries()) {
+  for (const auto& library : ManagedLibraries(portalClient)) {
     if (!library || !library->IsAvailable) continue;
     for (const QString& condition : ManagedLibraryMeasurementConditions(library.get())) {
       if (SyncManagedLibraryCondition(portalClient, client, *library, condition, message)) return true;
@@ -80,8 +80,8 @@ bool syncManagedLibraries(PortalClient& portalClient, QVDAPIClient& client, QStr
 
 // A library the workspace uses offers a condition other than the workspace's own: the prefetch
 // has something to build.
-bool managedLibrariesOfferOtherConditions() {
-  for (const auto& library : ManagedLibraries()) {
+bool managedLibrariesOfferOtherConditions(PortalClient& portalClient) {
+  for (const auto& library : ManagedLibraries(portalClient)) {
     if (library && library->IsAvailable && ManagedLibraryMeasurementConditions(library.get()).size() > 1) return true;
   }
   return false;
@@ -154,15 +154,15 @@ void finishContentSync(PortalClient& portalClient, const QVDPortalWorker& worker
   }
   // The list's portal colour bars follow a settled catalogue that changed, and the history
   // browser reloads once the manifest moved to another workspace.
-  if (TakeWorkspaceColorBarsReady() && session.colorBarList)
-    ReconcileWorkspaceColorBars(portalClient, *session.colorBarList, WorkspaceColorBarManifestWorkspaceID());
-  if (TakePortalHistoryChanged()) NotifyPortalHistoryChanged();
+  if (TakeWorkspaceColorBarsReady(portalClient) && session.colorBarList)
+    ReconcileWorkspaceColorBars(portalClient, *session.colorBarList, WorkspaceColorBarManifestWorkspaceID(portalClient));
+  if (TakePortalHistoryChanged(portalClient)) NotifyPortalHistoryChanged(portalClient);
   MarkInitialContentSyncComplete(portalClient);
   if (noticeOpen(portalClient) && session.syncNotice.FinishProgress) session.syncNotice.FinishProgress();
   endCycle(portalClient);
   const LeftOutItems leftOut = takeLeftOutItems(portalClient, true);
   SetContentSyncStatus(portalClient, synchronizedStatus(leftOut.count));
-  if (managedLibrariesOfferOtherConditions()) session.managedVariantPrefetchPending = true;
+  if (managedLibrariesOfferOtherConditions(portalClient)) session.managedVariantPrefetchPending = true;
   tellLeftOutItems(leftOut.untold);
 }
 
@@ -218,7 +218,7 @@ void finishContextRefresh(PortalClient& portalClient, QVDPortalWorker& worker) {
   session.offlineRefreshFailures = session.answersBeforeNextRefresh = 0;
   if (worker.Succeeded) {
     ApplyWorkspaceSettingsToApplication(portalClient);
-    NotifyPortalHistoryChanged();
+    NotifyPortalHistoryChanged(portalClient);
     BeginContentSync(portalClient);
     tellManagedLibrariesRefusal(portalClient, worker.ErrorMessage);
     return;
@@ -229,7 +229,7 @@ void finishContextRefresh(PortalClient& portalClient, QVDPortalWorker& worker) {
   session.contentSyncPending = false;
   session.contextRefreshPaused = session.portalUnavailable && !worker.AccessRenewalRefused;
   SetContentSyncStatus(portalClient, session.contextRefreshPaused ? kPaused : kRefreshAccess);
-  NotifyPortalHistorySuggestionsChanged(true);
+  NotifyPortalHistorySuggestionsChanged(portalClient, true);
 }
 
 // Steps 7 to 11 of a general job's end: its own follow-up, then whoever waits for the slot.
@@ -306,8 +306,8 @@ void StartContentSync(PortalClient& portalClient) {
   session.portalUnavailable = false;
   // The run works from its own copies of the local colour bars and its own list of jobs.
   forgetLeftOutItems(portalClient);
-  if (session.colorBarList) CaptureLocalColorBarsForSync(*session.colorBarList);
-  BeginPortalJobRun();
+  if (session.colorBarList) CaptureLocalColorBarsForSync(portalClient, *session.colorBarList);
+  BeginPortalJobRun(portalClient);
   EstimateContentSyncWork(portalClient, session.contentSyncEstimatedUnits, session.contentSyncEstimatedColors,
                           session.contentSyncEstimatedBytes);
   if (!InitialContentSyncComplete(portalClient) ||

@@ -50,16 +50,30 @@ void QVDPortalWorker::Stop() {
   requestInterruption();
 }
 
-void QVDPortalWorker::StopAll() {
+namespace {
+// Stops the live workers that `of` picks and waits for their threads. A worker that ends
+// meanwhile frees itself later, on the user-interface thread: the one stopping is there.
+template <typename Picked>
+void stopLive(Picked of) {
   QList<QVDPortalWorker*> workers;
   {
     QMutexLocker lock(&gLiveMutex);
-    workers = live().values();
+    for (QVDPortalWorker* worker : std::as_const(live()))
+      if (of(*worker)) workers << worker;
   }
   for (QVDPortalWorker* worker : workers) {
     worker->Stop();
     worker->wait();
   }
+}
+}  // namespace
+
+void QVDPortalWorker::StopAll() {
+  stopLive([](const QVDPortalWorker&) { return true; });
+}
+
+void QVDPortalWorker::StopAllOf(const QVDPortal::PortalClient& client) {
+  stopLive([&client](const QVDPortalWorker& worker) { return &worker.Client == &client; });
 }
 
 void QVDPortalWorker::AddUserInterfaceUpdate(const QVariantMap& update) {

@@ -44,6 +44,8 @@ public:
   void Stop();
   // Stops every live worker and waits for their threads (after the requests were aborted).
   static void StopAll();
+  // The same for the live workers of one client: another client's work goes on.
+  static void StopAllOf(const QVDPortal::PortalClient& client);
 
   // A job for the work types the portal module does not run itself (the history's filter values,
   // tests): the run on this thread, and what is told on the user-interface thread of the updates

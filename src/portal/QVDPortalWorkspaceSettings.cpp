@@ -24,25 +24,7 @@ namespace {
 
 const QString kDefaultProfile = QStringLiteral("CGATS21_CRPC6.icc");
 
-// A payload waits as pending until the general worker is free; then it runs, and the worker
-// leaves the reply it got here for the user-interface thread.
-struct SaveState {
-  std::mutex mutex;
-  std::optional<QJsonObject> pending;
-  QString pendingWorkspaceID;
-  std::optional<QJsonObject> running;
-  QString runningWorkspaceID;
-  std::optional<QJsonObject> reply;  // what the portal answered to the running save
-  bool unanswered = false;           // the running save got no answer, or the portal failed (5xx)
-  // Sent, but its answer never came: the portal may hold the change. What the user is told then.
-  QString mayHaveBeenSaved;
-  std::function<void()> listener;
-};
-
-SaveState& saves() {
-  static SaveState state;
-  return state;
-}
+Connection::SettingsSaves& saves(PortalClient& portalClient) { return portalClient.state().settingsSaves; }
 
 // A change made here stands until the portal has answered it. It is kept in the preferences from
 // the moment it is queued, so that a program ended while the portal is slow or away finds it at
@@ -156,10 +138,10 @@ bool saveWorkspaceSettings(PortalClient& portalClient, QString& message) {
   QJsonObject payload;
   QString id;
   {
-    std::lock_guard guard(saves().mutex);
-    if (!saves().running) return true;
-    payload = *saves().running;
-    id = saves().runningWorkspaceID.trimmed();
+    std::lock_guard guard(saves(portalClient).mutex);
+    if (!saves(portalClient).running) return true;
+    payload = *saves(portalClient).running;
+    id = saves(portalClient).runningWorkspaceID.trimmed();
   }
   const auto workspace = portalClient.portal().SelectedWorkspace();
   if (!workspace || !Connection::sameID(workspace->ID, id)) return true;  // another workspace now: dropped
@@ -173,10 +155,10 @@ bool saveWorkspaceSettings(PortalClient& portalClient, QString& message) {
                                       QStringLiteral("/settings"),
                                   body, message);
   if (!reply) {
-    std::lock_guard guard(saves().mutex);
-    saves().unanswered = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
+    std::lock_guard guard(saves(portalClient).mutex);
+    saves(portalClient).unanswered = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
     if (client.AnswerLost())
-      saves().mayHaveBeenSaved = client.ForChangeMaybeMade(QStringLiteral(
+      saves(portalClient).mayHaveBeenSaved = client.ForChangeMaybeMade(QStringLiteral(
           "The settings stay in force on this computer and are sent again with the next synchronization."));
     return false;
   }
@@ -184,20 +166,22 @@ bool saveWorkspaceSettings(PortalClient& portalClient, QString& message) {
     message = QStringLiteral("The portal returned settings for a different workspace.");
     return false;
   }
-  std::lock_guard guard(saves().mutex);
-  saves().reply = reply;
+  std::lock_guard guard(saves(portalClient).mutex);
+  saves(portalClient).reply = reply;
   return true;
 }
 
 // The settings window shows the tolerance set's values and the account's right as they are now.
 void tellWorkspaceSettingsUpdated(PortalClient& portalClient) {
   portalClient.state().toldSettingsRight = CanModifyWorkspaceSettings(portalClient, Connection::selectedID(portalClient));
-  if (const auto listener = saves().listener) listener();
+  if (const auto listener = portalClient.state().workspaceSettingsUpdated) listener();
 }
 
 }  // namespace
 
-void setWorkspaceSettingsUpdated(std::function<void()> listener) { saves().listener = std::move(listener); }
+void setWorkspaceSettingsUpdated(PortalClient& portalClient, std::function<void()> listener) {
+  portalClient.state().workspaceSettingsUpdated = std::move(listener);
+}
 
 void FollowWorkspaceSettingsRight(PortalClient& portalClient) {
   const auto told = portalClient.state().toldSettingsRight;
@@ -277,9 +261,9 @@ void QueueWorkspaceSettingsSave(PortalClient& portalClient) {
       SettingsMeasurementCondition(WorkspaceSettings(portalClient)) != SettingsMeasurementCondition(payload);
   keepUnansweredChange(portalClient, workspace->ID, payload);
   {
-    std::lock_guard guard(saves().mutex);
-    saves().pending = payload;
-    saves().pendingWorkspaceID = workspace->ID;
+    std::lock_guard guard(saves(portalClient).mutex);
+    saves(portalClient).pending = payload;
+    saves(portalClient).pendingWorkspaceID = workspace->ID;
   }
   // The library files follow the new condition at once, not only once the portal has answered.
   RefreshLocalLibrariesForWorkspaceSettings(portalClient, conditionChanged);
@@ -305,13 +289,13 @@ void RefreshLocalLibrariesForWorkspaceSettings(PortalClient& portalClient, bool 
 void BeginWorkspaceSettingsSave(PortalClient& portalClient) {
   if (IsShuttingDown(portalClient) || portalClient.state().worker) return;
   {
-    std::lock_guard guard(saves().mutex);
-    if (!saves().pending) return;
-    saves().running = std::exchange(saves().pending, std::nullopt);
-    saves().runningWorkspaceID = std::exchange(saves().pendingWorkspaceID, QString());
-    saves().reply.reset();
-    saves().unanswered = false;
-    saves().mayHaveBeenSaved.clear();
+    std::lock_guard guard(saves(portalClient).mutex);
+    if (!saves(portalClient).pending) return;
+    saves(portalClient).running = std::exchange(saves(portalClient).pending, std::nullopt);
+    saves(portalClient).runningWorkspaceID = std::exchange(saves(portalClient).pendingWorkspaceID, QString());
+    saves(portalClient).reply.reset();
+    saves(portalClient).unanswered = false;
+    saves(portalClient).mayHaveBeenSaved.clear();
   }
   Initialize(portalClient);  // here, not on the worker: making the sign-in authority reads the preferences
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalClient);
@@ -328,13 +312,13 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
   bool unanswered = false;
   QString mayHaveBeenSaved;
   {
-    std::lock_guard guard(saves().mutex);
-    mayHaveBeenSaved = std::exchange(saves().mayHaveBeenSaved, QString());
-    reply = std::exchange(saves().reply, std::nullopt);
-    id = std::exchange(saves().runningWorkspaceID, QString());
-    saves().running.reset();
-    newerChangePending = saves().pending.has_value();
-    unanswered = saves().unanswered;
+    std::lock_guard guard(saves(portalClient).mutex);
+    mayHaveBeenSaved = std::exchange(saves(portalClient).mayHaveBeenSaved, QString());
+    reply = std::exchange(saves(portalClient).reply, std::nullopt);
+    id = std::exchange(saves(portalClient).runningWorkspaceID, QString());
+    saves(portalClient).running.reset();
+    newerChangePending = saves(portalClient).pending.has_value();
+    unanswered = saves(portalClient).unanswered;
   }
   // Answered, by taking it or by refusing it: a refused change is not offered again.
   if (!newerChangePending && (worker.Succeeded || !unanswered)) forgetUnansweredChange(portalClient, id);
@@ -369,18 +353,12 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
 void Connection::discardPendingWorkspaceSettings(PortalClient& portalClient) {
   QString dropped;
   {
-    std::lock_guard guard(saves().mutex);
-    saves().pending.reset();
-    dropped = std::exchange(saves().pendingWorkspaceID, QString());
+    std::lock_guard guard(saves(portalClient).mutex);
+    saves(portalClient).pending.reset();
+    dropped = std::exchange(saves(portalClient).pendingWorkspaceID, QString());
   }
   // The workspace left takes its own settings again when it is chosen anew.
   if (!dropped.isEmpty()) forgetUnansweredChange(portalClient, dropped);
-}
-
-void Connection::resetWorkspaceSettingsSaves() {
-  std::lock_guard guard(saves().mutex);
-  saves().pending.reset();
-  saves().pendingWorkspaceID.clear();
 }
 
 }  // namespace QVDPortal

@@ -36,9 +36,10 @@ void RefreshLocalLibrariesForWorkspaceSettings(PortalClient& client, bool colour
 QString SettingsMeasurementCondition(const std::optional<QJsonObject>& settings);
 QString WorkspaceMeasurementCondition();
 
-// What the main window does once workspace settings were applied: tell its settings panels.
-// Installed by the main window while it is open; an empty function removes it.
-void setWorkspaceSettingsUpdated(std::function<void()> listener);
+// What the main window does once the client applied workspace settings: tell its settings
+// panels. Installed on its client by the main window while it is open; an empty function
+// removes it.
+void setWorkspaceSettingsUpdated(PortalClient& client, std::function<void()> listener);
 // Tells the settings window again when the account's right to change the selected workspace's
 // settings is no longer the one it last showed: the session went online or offline, or the
 // workspace was confirmed or not, without the settings being applied anew. Nothing while no
@@ -51,10 +52,9 @@ namespace Connection {
 // in line; or says in a message box that the save failed, leaving the local settings as they are.
 void finishWorkspaceSettingsSave(const QVDPortalWorker& worker);
 // Forgets a save that has not started (a workspace switch, sign-out, tests); one running goes on
-// and is dropped at its end when its workspace is no longer selected.
+// and is dropped at its end when its workspace is no longer selected. A save the client still
+// holds when it ends is not forgotten: the preferences keep it, and the next start sends it.
 void discardPendingWorkspaceSettings(PortalClient& client);
-// Forgets a save that has not started and leaves the preferences alone (a fresh start in tests).
-void resetWorkspaceSettingsSaves();
 }  // namespace Connection
 
 }  // namespace QVDPortal

@@ -127,9 +127,7 @@ Window::Window(QVDPortal::PortalClient& client, QWidget* parent)
   setDefaultButton(loadButton);
 }
 
-void Window::install(QVDPortal::PortalClient& client) {
-  setSignInWindow([&client](const QString& message, QWidget* parent) { return Run(client, message, parent); });
-}
+void Window::install() { setSignInWindow(&Window::Run); }
 
 bool Window::Run(QVDPortal::PortalClient& client, const QString& message, QWidget* parent) {
   portalMode = true;

@@ -29,9 +29,9 @@ public:
   // The portal state is the one the portal client was handed; it outlives the window.
   explicit Window(QVDPortal::PortalClient& client, QWidget* parent = nullptr);
 
-  // Makes this window, over that portal state, the one the portal gate runs (start-up calls it
-  // once); the state outlives the gate.
-  static void install(QVDPortal::PortalClient& client);
+  // Makes this window the one the portal gate runs, for whichever client asks (start-up calls it
+  // once).
+  static void install();
   // Runs the window through ModalQuestions (kind "WinPortalLogin"), over the parent, else the
   // main window, else none; answers whether a workspace was made ready.
   static bool Run(QVDPortal::PortalClient& client, const QString& message, QWidget* parent);

@@ -97,7 +97,7 @@ protected:
     workspace->ID = QStringLiteral("ws-1");
     portal.setWorkspaces({workspace});
     portal.setSelectedWorkspaceID(QStringLiteral("ws-1"));
-    WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
+    WinPortalLogin::setSignInWindow([](QVDPortal::PortalClient&, const QString&, QWidget*) { return true; });
   }
   void rememberSignIn() { rememberSignIn(portalState); }
 

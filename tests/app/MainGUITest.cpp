@@ -860,7 +860,7 @@ TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
   portalState.setWorkspaces({workspace("w1", "Press room")});
   portalState.setSelectedWorkspaceID("w1");
   int signIns = 0;
-  WinPortalLogin::setSignInWindow([&](const QString&, QWidget*) { return ++signIns, false; });
+  WinPortalLogin::setSignInWindow([&](QVDPortal::PortalClient&, const QString&, QWidget*) { return ++signIns, false; });
 
   // The program's own box, the question whole inside it, answered with its buttons; Return
   // leaves the account signed in.

@@ -1188,7 +1188,7 @@ protected:
   void signOutFromTheAccountMenu() {
     answers["AccountMenu"] = [](const ModalQuestions::Question&) { return QVariant(QStringLiteral("signout")); };
     answer("SignOut", 0);  // Sign out
-    WinPortalLogin::setSignInWindow([this](const QString&, QWidget*) {
+    WinPortalLogin::setSignInWindow([this](QVDPortal::PortalClient&, const QString&, QWidget*) {
       signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
       return true;
     });

@@ -69,7 +69,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(mCredentials);
-    WinPortalLogin::Window::install(portalClient());
+    WinPortalLogin::Window::install();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) { return answer(question); });
     app().MakeMainWindow = [this] {
       window = std::make_unique<Shell::MainGUI>(portalClient(), historyValues, shell.jobs, shell.colorBars, shell.catalogue);

@@ -29,7 +29,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install(this->portalClient());
+    WinPortalLogin::Window::install();
   }
   void TearDown() override {
     this->window.reset();

@@ -95,7 +95,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
-  WinPortalLogin::Window::install(portalClient);
+  WinPortalLogin::Window::install();
   TitleReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;
@@ -107,7 +107,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
     childSays(QStringLiteral("told: ") + QString(question.text).replace('\n', ' '));
     return QVariant(0);
   });
-  QVDPortal::setHistoryListener({.Changed = [] { childSays(QStringLiteral("history changed")); }});
+  QVDPortal::setHistoryListener(portalClient, {.Changed = [] { childSays(QStringLiteral("history changed")); }});
   onParentCommand([&](const QString& command) {
     if (command.startsWith(QLatin1String("save "))) {
       const QString name = command.mid(5);

@@ -34,7 +34,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     if (mKeychain) Credentials::setStore(mCredentials);
-    WinPortalLogin::Window::install(portalClient());
+    WinPortalLogin::Window::install();
     asked.clear();
     signInReasons.clear();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {

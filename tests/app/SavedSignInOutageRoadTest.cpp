@@ -76,7 +76,7 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   const std::unique_ptr<App> app = EarlyStartup(portalClient, shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
-  WinPortalLogin::Window::install(portalClient);
+  WinPortalLogin::Window::install();
   SyncStatusReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;

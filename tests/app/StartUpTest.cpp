@@ -92,7 +92,7 @@ TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneKeptAsideAndTold) {
 
 TEST_F(AppTest, SignInGateShowsThePortalsMessageAndQuitsWhenSignInFails) {
   QStringList asked;
-  WinPortalLogin::setSignInWindow([&](const QString& message, QWidget*) {
+  WinPortalLogin::setSignInWindow([&](QVDPortal::PortalClient&, const QString& message, QWidget*) {
     asked << message;
     return false;
   });
@@ -110,7 +110,7 @@ TEST_F(AppTest, SignInGateShowsThePortalsMessageAndQuitsWhenSignInFails) {
 }
 
 TEST_F(AppTest, SignInThatSucceedsGoesOnToTheMainWindow) {
-  WinPortalLogin::setSignInWindow([this](const QString&, QWidget*) {
+  WinPortalLogin::setSignInWindow([this](QVDPortal::PortalClient&, const QString&, QWidget*) {
     rememberSignIn();
     return true;
   });

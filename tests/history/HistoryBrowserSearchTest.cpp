@@ -358,7 +358,7 @@ TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
   });
 
   look("before");
-  QVDPortal::BeginPortalJobRun();
+  QVDPortal::BeginPortalJobRun(portalClient);
   ASSERT_TRUE(uploadOne()) << message.toStdString();
   look("after the first");
   addPortalJobs(1);  // another's, whose record the next search fetches

@@ -34,7 +34,7 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(portalState().HistorySearchReady());
-    QVDPortal::setHistoryListener({{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(historyValues()); }});
+    QVDPortal::setHistoryListener(portalClient(), {{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(historyValues()); }});
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.

@@ -134,7 +134,7 @@ TEST_F(ContentSyncEstimate, CatalogueLibrariesCountPagesOrTheirArtifactAndTheirC
   };
   const QStringList before = folders();
   for (const auto& c : cases) {
-    QVDPortal::ApplyManagedLibraries(QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{c.library}}});
+    QVDPortal::ApplyManagedLibraries(portalClient(), QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{c.library}}});
     EXPECT_EQ(estimate(portalClient()), c.expected) << c.name;
   }
   EXPECT_EQ(folders(), before);
@@ -143,9 +143,9 @@ TEST_F(ContentSyncEstimate, CatalogueLibrariesCountPagesOrTheirArtifactAndTheirC
 TEST_F(ContentSyncEstimate, AnArtifactOnDiskCountsAsPresentWhenItsLengthIsTheListedOne) {
   const auto cache = portalState().Cache();
   const auto place = [&](qint64 listed) {
-    QVDPortal::ApplyManagedLibraries(
+    QVDPortal::ApplyManagedLibraries(portalClient(), 
         QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{managedLibrary(10, listed)}}});
-    const auto library = QVDPortal::ManagedLibraries().value(0);
+    const auto library = QVDPortal::ManagedLibraries(portalClient()).value(0);
     const auto artifact = QVDPortal::PreferredManagedArtifact(*library, "M0");
     return cache->ManagedLibraryFile(library->ID, artifact->ChecksumSHA256, artifact->FileName);
   };

@@ -400,7 +400,7 @@ TEST_F(ContentSyncTest, AFailedRefreshTellsTheHistoryAndAsksForAccessOnlyWhenThe
   markFirstSyncComplete();
   missAnswersSoon();
   int suggestionReloads = 0;
-  QVDPortal::setHistoryListener({.SuggestionsChanged = [&](bool reload) { suggestionReloads += reload; }});
+  QVDPortal::setHistoryListener(portalClient(), {.SuggestionsChanged = [&](bool reload) { suggestionReloads += reload; }});
   using Fault = PortalStandIn::Fault;
   // Turned away, the refresh waits for the user.
   mPortal->setFault(PortalStandIn::kSettings, Fault(Fault::Kind::Status, 403, R"({"message":"Not a member."})"));
@@ -418,7 +418,7 @@ TEST_F(ContentSyncTest, AFailedRefreshTellsTheHistoryAndAsksForAccessOnlyWhenThe
   EXPECT_TRUE(mStatuses.contains("Working offline")) << mStatuses.join(" / ").toStdString();
   EXPECT_EQ(mStatuses.count("Checking for updates..."), 2) << mStatuses.join(" / ").toStdString();
   EXPECT_EQ(suggestionReloads, 2);
-  QVDPortal::setHistoryListener({});
+  QVDPortal::setHistoryListener(portalClient(), {});
 }
 
 TEST_F(ContentSyncTest, AnAccessTokenExpiringMidRunIsRenewedOnceAndTheRunGoesOn) {

@@ -46,7 +46,7 @@ protected:
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     MainGUI::setCurrent(&mMainWindow);
     portalState().setContentSyncStatusListener([this] { mStatuses << portalState().ContentSyncStatus(); });
-    QVDPortal::setHistoryListener({.Changed = [] {}, .SuggestionsChanged = [](bool) {}});
+    QVDPortal::setHistoryListener(portalClient(), {.Changed = [] {}, .SuggestionsChanged = [](bool) {}});
   }
   void TearDown() override {
     EXPECT_TRUE(workersFinish());

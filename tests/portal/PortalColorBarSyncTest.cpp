@@ -79,7 +79,7 @@ protected:
   }
   // A run of the content sync's passes from its start (fresh copies of the local bars) to the end.
   QString runPasses() {
-    QVDPortal::CaptureLocalColorBarsForSync(portalColorBars());
+    QVDPortal::CaptureLocalColorBarsForSync(portalClient(), portalColorBars());
     QString message;
     for (int i = 0; i < 1000; ++i) {
       const bool ok = QVDPortal::SyncNextManagedArtifact(portalClient(), message);
@@ -94,7 +94,7 @@ protected:
     return count;
   }
   QJsonArray manifestEntries() const {
-    const auto held = QVDPortal::ColorBars::heldManifest();
+    const auto held = QVDPortal::ColorBars::heldManifest(portalClient().state().colorBarSync);
     return held ? held->manifest.value("color_bars").toArray() : QJsonArray();
   }
   QJsonValue cached(const QString& key) const {
@@ -216,13 +216,13 @@ TEST_F(PortalColorBarSyncTest, DefinitionsThatThePortalCannotTakeAreRefusedWithT
 TEST_F(PortalColorBarSyncTest, AnEmptyCatalogueCompletesInOneUnitAndSettlesReady) {
   QString message;
   ASSERT_TRUE(unit(message)) << message.toStdString();
-  const auto held = QVDPortal::ColorBars::heldManifest();
+  const auto held = QVDPortal::ColorBars::heldManifest(portalClient().state().colorBarSync);
   ASSERT_TRUE(held);
   EXPECT_TRUE(held->complete);
   EXPECT_EQ(held->manifest.value("total").toInt(-1), 0);
   EXPECT_FALSE(unit(message));
   EXPECT_EQ(message, "");
-  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady());
+  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady(portalClient()));
   mPortal->clearRequests();
   EXPECT_FALSE(unit(message));  // settled: nothing to do, no request
   EXPECT_EQ(mPortal->requests().size(), 0);
@@ -236,7 +236,7 @@ TEST_F(PortalColorBarSyncTest, ALongCatalogueIsPagedByHundredsAndEveryRecordCach
   for (const char* offset : {"limit=100&offset=0", "limit=100&offset=100"}) EXPECT_EQ(requestsFor(offset), 1) << offset;
   EXPECT_EQ(manifestEntries().size(), 101);
   EXPECT_TRUE(cached("web_101").isObject());
-  EXPECT_TRUE(QVDPortal::WorkspaceColorBarsReady());
+  EXPECT_TRUE(QVDPortal::WorkspaceColorBarsReady(portalClient()));
 }
 
 TEST_F(PortalColorBarSyncTest, PagesThePortalGetsWrongLeaveTheManifestAsItWas) {
@@ -271,7 +271,7 @@ TEST_F(PortalColorBarSyncTest, PagesThePortalGetsWrongLeaveTheManifestAsItWas) {
     QString message;
     EXPECT_FALSE(unit(message)) << c.name;
     EXPECT_EQ(message, c.message) << c.name;
-    const auto held = QVDPortal::ColorBars::heldManifest();
+    const auto held = QVDPortal::ColorBars::heldManifest(portalClient().state().colorBarSync);
     EXPECT_EQ(held->offset, 0) << c.name;
     EXPECT_TRUE(held->manifest.value("color_bars").toArray().isEmpty()) << c.name;
   }
@@ -292,12 +292,12 @@ TEST_F(PortalColorBarSyncTest, AShortPageIsFollowedByTheNextOffsetAndAnEmptyOneE
   mPortal->setFault(PortalStandIn::kColorBars, Fault(Fault::Kind::Status, 200, QJsonDocument(shortPage).toJson(), 1));
   QString message;
   ASSERT_TRUE(unit(message)) << message.toStdString();
-  EXPECT_EQ(QVDPortal::ColorBars::heldManifest()->offset, 1);
+  EXPECT_EQ(QVDPortal::ColorBars::heldManifest(portalClient().state().colorBarSync)->offset, 1);
 
   mPortal->setFault(PortalStandIn::kColorBars, Fault(Fault::Kind::EmptyPage, 0, {}, 1));
   EXPECT_FALSE(unit(message));
   EXPECT_EQ(message, "The portal color bar catalog ended before all records were received.");
-  const auto held = QVDPortal::ColorBars::heldManifest();
+  const auto held = QVDPortal::ColorBars::heldManifest(portalClient().state().colorBarSync);
   EXPECT_FALSE(held->complete);
   EXPECT_EQ(held->offset, 1);
   EXPECT_GT(held->manifest.value("total").toInt(), 3);  // the total the empty page gave is kept
@@ -314,7 +314,7 @@ TEST_F(PortalColorBarSyncTest, ATotalOneTooHighCostsOneMoreRequestAndNothingElse
   EXPECT_EQ(settle(), "");
   EXPECT_EQ(requestsFor("offset=3"), 1);
   EXPECT_EQ(manifestEntries().size(), 3);
-  EXPECT_EQ(QVDPortal::ColorBars::heldManifest()->manifest.value("total").toInt(), 3);
+  EXPECT_EQ(QVDPortal::ColorBars::heldManifest(portalClient().state().colorBarSync)->manifest.value("total").toInt(), 3);
 }
 
 // A bar changed on the portal between its page and its record: the newer record is taken for the
@@ -326,7 +326,7 @@ TEST_F(PortalColorBarSyncTest, ARevisionBumpedBetweenPageAndRecordUpdatesTheEntr
   ASSERT_EQ(manifestEntries().size(), 1);
   EXPECT_EQ(manifestEntries()[0].toObject()["revision"].toInt(), 2);
   EXPECT_EQ(cached("web_1")["revision"].toInt(), 2);
-  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady());
+  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady(portalClient()));
   QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Moving"});
 }
@@ -334,14 +334,14 @@ TEST_F(PortalColorBarSyncTest, ARevisionBumpedBetweenPageAndRecordUpdatesTheEntr
 TEST_F(PortalColorBarSyncTest, TheReadyMarkIsSetOnlyWhenTheSettledCatalogueChanged) {
   const QString firstBarID = addPortalBar("One").value("color_bar_id").toString();
   ASSERT_EQ(settle(), "");
-  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady());
+  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady(portalClient()));
 
-  QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
+  QVDPortal::ResetWorkspaceColorBarManifest(portalClient(), mDemo.workspaceID);
   ASSERT_EQ(settle(), "");
-  EXPECT_FALSE(QVDPortal::WorkspaceColorBarsReady()) << "the same catalogue paged again";
+  EXPECT_FALSE(QVDPortal::WorkspaceColorBarsReady(portalClient())) << "the same catalogue paged again";
   QString message;
   EXPECT_FALSE(unit(message));
-  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady()) << "a second settled unit without a reset";
+  EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady(portalClient())) << "a second settled unit without a reset";
 
   const struct {
     const char* name;
@@ -352,21 +352,21 @@ TEST_F(PortalColorBarSyncTest, TheReadyMarkIsSetOnlyWhenTheSettledCatalogueChang
        [&] { mPortal->store().editColorBar(mDemo.workspaceID, firstBarID, {}); }},
   };
   for (const auto& c : changes) {
-    QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
+    QVDPortal::ResetWorkspaceColorBarManifest(portalClient(), mDemo.workspaceID);
     ASSERT_EQ(settle(), "");
-    QVDPortal::TakeWorkspaceColorBarsReady();
-    QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
+    QVDPortal::TakeWorkspaceColorBarsReady(portalClient());
+    QVDPortal::ResetWorkspaceColorBarManifest(portalClient(), mDemo.workspaceID);
     c.change();
     ASSERT_EQ(settle(), "") << c.name;
-    EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady()) << c.name;
+    EXPECT_TRUE(QVDPortal::TakeWorkspaceColorBarsReady(portalClient())) << c.name;
   }
 }
 
 TEST_F(PortalColorBarSyncTest, AManifestOfAnotherWorkspaceIsReplacedBeforeAnyRequest) {
-  QVDPortal::ResetWorkspaceColorBarManifest("another-workspace");
+  QVDPortal::ResetWorkspaceColorBarManifest(portalClient(), "another-workspace");
   addPortalBar("Mine");
   EXPECT_EQ(settle(), "");
-  EXPECT_EQ(QVDPortal::WorkspaceColorBarManifestWorkspaceID(), mDemo.workspaceID);
+  EXPECT_EQ(QVDPortal::WorkspaceColorBarManifestWorkspaceID(portalClient()), mDemo.workspaceID);
   for (const auto& request : mPortal->requests()) EXPECT_FALSE(request.path.contains("another-workspace"));
 }
 
@@ -407,7 +407,7 @@ TEST_F(PortalColorBarSyncTest, LocalBarsGoUpOnceAndEditsAfterwardsStayLocal) {
   }
 
   bar->Name = "Renamed";
-  QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
+  QVDPortal::ResetWorkspaceColorBarManifest(portalClient(), mDemo.workspaceID);
   mPortal->clearRequests();
   EXPECT_EQ(runPasses(), "");
   EXPECT_EQ(mPortal->store().colorBars(mDemo.workspaceID).size(), 1);
@@ -558,7 +558,7 @@ TEST_F(PortalColorBarSyncTest, ReconcilingSkipsRecordsNotYetCurrentAndBlankOrMis
 
   // The portal moved on and the new page is held, but its record is not cached yet.
   mPortal->store().editColorBar(mDemo.workspaceID, id, {});
-  QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
+  QVDPortal::ResetWorkspaceColorBarManifest(portalClient(), mDemo.workspaceID);
   QString message;
   ASSERT_TRUE(unit(message));
   QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
@@ -567,14 +567,14 @@ TEST_F(PortalColorBarSyncTest, ReconcilingSkipsRecordsNotYetCurrentAndBlankOrMis
   QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Cached"});
 
-  QVDPortal::ClearWorkspaceColorBarManifest();
+  QVDPortal::ClearWorkspaceColorBarManifest(portalClient());
   QVDPortal::ReconcileWorkspaceColorBars(portalClient(), portalColorBars(), mDemo.workspaceID);
   EXPECT_EQ(listedNames(), QStringList{"Cached"}) << "no manifest: the list stays as it was";
 }
 
 TEST_F(PortalColorBarSyncTest, TheLocalStepWorksFromCopiesTakenAtTheRunsStart) {
   listLocal(localBar("local-1", "Before"));
-  QVDPortal::CaptureLocalColorBarsForSync(portalColorBars());
+  QVDPortal::CaptureLocalColorBarsForSync(portalClient(), portalColorBars());
   colorBars().colorBars.clear();  // the workspace changed under the run
   EXPECT_EQ(settle(), "");
   ASSERT_EQ(mPortal->store().colorBars(mDemo.workspaceID).size(), 1);
@@ -590,7 +590,7 @@ TEST_F(PortalColorBarSyncTest, AnImportedBarIsConfirmedAndTheManifestStartsAgain
   const auto record = QVDPortal::ImportWorkspaceColorBar(portalClient(), mDemo.workspaceID, bar.get(), message);
   ASSERT_TRUE(record) << message.toStdString();
   EXPECT_EQ(record->value("source_id").toString(), "old-version-bar");
-  EXPECT_FALSE(QVDPortal::ColorBars::heldManifest()->complete);
+  EXPECT_FALSE(QVDPortal::ColorBars::heldManifest(portalClient().state().colorBarSync)->complete);
 
   EXPECT_FALSE(QVDPortal::ImportWorkspaceColorBar(portalClient(), " ", bar.get(), message));
   EXPECT_EQ(message, "The color bar import is incomplete.");

@@ -1021,20 +1021,20 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
 TEST_F(PortalJobUploadTest, AResetStartsAnEmptyManifestAndMarksTheHistoryChangedOnlyForAnotherWorkspace) {
   QVDPortal::ClearPortalJobManifest(portalClient());
   QVDPortal::ResetPortalJobManifest(portalClient(), " " + mDemo.workspaceID + " ");
-  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "no manifest was held";
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged(portalClient())) << "no manifest was held";
   const QJsonObject fresh{{"workspace_id", mDemo.workspaceID}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}};
   EXPECT_EQ(portalState().PortalJobManifest(), fresh);
   EXPECT_FALSE(portalState().PortalJobManifestComplete());
 
   QVDPortal::ResetPortalJobManifest(portalClient(), mDemo.workspaceID.toUpper() + "  ");
-  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "the same workspace in other letters";
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged(portalClient())) << "the same workspace in other letters";
   QVDPortal::ResetPortalJobManifest(portalClient(), "ws-other");
-  EXPECT_TRUE(QVDPortal::TakePortalHistoryChanged());
-  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "taken";
+  EXPECT_TRUE(QVDPortal::TakePortalHistoryChanged(portalClient()));
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged(portalClient())) << "taken";
   QVDPortal::ResetPortalJobManifest(portalClient(), mDemo.workspaceID);
-  EXPECT_TRUE(QVDPortal::PortalHistoryChanged());
+  EXPECT_TRUE(QVDPortal::PortalHistoryChanged(portalClient()));
   QVDPortal::ClearPortalJobManifest(portalClient());
-  EXPECT_FALSE(QVDPortal::PortalHistoryChanged());
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged(portalClient()));
   EXPECT_FALSE(portalState().PortalJobManifest());
 }
 

@@ -8,7 +8,9 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
+#include "portal/PortalClient.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal_state/QVDPortal.h"
 
 namespace {
 
@@ -28,14 +30,16 @@ QJsonObject library(const QString& id, const QJsonArray& conditions = {}, const 
 class PortalLibraryRecordsTest : public ::testing::Test {
 protected:
   void SetUp() override { setWorkspaceCondition(T7NCM::MeasurementModes::M0); }
-  void TearDown() override {
-    QVDPortal::ApplyManagedLibraries(std::nullopt);
-  }
   static void setWorkspaceCondition(T7NCM::MeasurementModes mode) {
     auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
     tolerances->defaultMCondition = mode;
     T7NCM::setDefaultTolerance(tolerances);
   }
+  // The client whose list the records are read into.
+  QVDPortal::PortalClient& portalClient() { return mClient; }
+
+  QVDPortal::PortalState mPortal;
+  QVDPortal::PortalClient mClient{mPortal};
 };
 
 TEST_F(PortalLibraryRecordsTest, ArtifactsOnlyOverHttpsWithAFullChecksum) {
@@ -83,16 +87,16 @@ TEST_F(PortalLibraryRecordsTest, TheListKeepsValidRecordsInOrderAndTheFirstOfAnI
   QJsonObject unavailable = library("L3");
   unavailable["is_available"] = false;
   const QJsonArray libraries{library("L1"), QJsonValue(), "text", library("  "), unavailable, library("l1"), library("L2")};
-  QVDPortal::ApplyManagedLibraries(QJsonObject{{"libraries", libraries}});
-  const auto list = QVDPortal::ManagedLibraries();
+  QVDPortal::ApplyManagedLibraries(portalClient(), QJsonObject{{"libraries", libraries}});
+  const auto list = QVDPortal::ManagedLibraries(portalClient());
   ASSERT_EQ(list.size(), 3);
   EXPECT_EQ(list[0]->ID, "L1");
   EXPECT_EQ(list[0]->DisplayName, "Inks L1");
   EXPECT_EQ(list[1]->ID, "L3");
   EXPECT_FALSE(list[1]->IsAvailable);
   EXPECT_EQ(list[2]->ID, "L2");
-  QVDPortal::ApplyManagedLibraries(QJsonObject{{"libraries", "not an array"}});
-  EXPECT_TRUE(QVDPortal::ManagedLibraries().isEmpty());
+  QVDPortal::ApplyManagedLibraries(portalClient(), QJsonObject{{"libraries", "not an array"}});
+  EXPECT_TRUE(QVDPortal::ManagedLibraries(portalClient()).isEmpty());
 }
 
 TEST_F(PortalLibraryRecordsTest, ConditionsStartWithTheWorkspacesAndFollowWhatTheLibraryOffers) {

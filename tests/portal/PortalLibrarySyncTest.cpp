@@ -83,10 +83,10 @@ protected:
   void signInListed(qsizetype managedCount) {
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
-    ASSERT_EQ(QVDPortal::ManagedLibraries().size(), managedCount);
+    ASSERT_EQ(QVDPortal::ManagedLibraries(portalClient()).size(), managedCount);
   }
 
-  std::shared_ptr<const QVDLibrary> library(int index = 0) const { return QVDPortal::ManagedLibraries().at(index); }
+  std::shared_ptr<const QVDLibrary> library(int index = 0) const { return QVDPortal::ManagedLibraries(portalClient()).at(index); }
 
   // One step of a catalogue library's condition, with a client of the signed-in session.
   bool step(const QVDLibrary& library, const QString& condition, QString& message) {
@@ -309,7 +309,7 @@ TEST_F(PortalLibrarySyncTest, ReconcilingRegistersTheWorkspacesConditionAndRelea
   EXPECT_EQ(SpotColorLibrary::RegisteredPortalLibraries().size(), 1);
   QVDPortal::SignOut(portalClient());
   EXPECT_TRUE(SpotColorLibrary::RegisteredPortalLibraries().isEmpty());
-  EXPECT_TRUE(QVDPortal::ManagedLibraries().isEmpty());
+  EXPECT_TRUE(QVDPortal::ManagedLibraries(portalClient()).isEmpty());
   EXPECT_TRUE(QFile::exists(generatedFile(*catalogue, "M0")));  // deregistered, not deleted
 }
 

@@ -25,16 +25,16 @@ protected:
     settings.maxManagedLibraries = libraries;
     QVDPortal::setSettings(settings);
   }
-  static QStringList listed() {
+  QStringList listed() const {
     QStringList names;
-    for (const auto& library : QVDPortal::ManagedLibraries()) names << library->DisplayName;
+    for (const auto& library : QVDPortal::ManagedLibraries(portalClient())) names << library->DisplayName;
     return names;
   }
   void addLibrary(const QString& name) { mPortal->addManagedLibrary(mDemo.workspaceID, {.displayName = name, .colourCount = 3}); }
 };
 
 TEST_F(ManagedLibraryBoundsTest, AListBeyondTheSettingIsRefusedAndTheRestOfTheContentRead) {
-  const qint64 held = QVDPortal::ManagedLibraries().size();
+  const qint64 held = QVDPortal::ManagedLibraries(portalClient()).size();
   const qint64 limit = held + 2;
   limitTo(limit);
   const QString raise = " Raise the setting \u201Cportallibrarylimit\u201D to read them.";
@@ -88,7 +88,7 @@ TEST_F(ManagedLibraryBoundsTest, ARefusalIsToldOnceUntilAListIsReadAgain) {
   T7NApp::setMessageWindow([&](const QString& title, const QString& message, const QString&, const QString&) {
     told << title + " / " + message;
   });
-  const qint64 held = QVDPortal::ManagedLibraries().size();
+  const qint64 held = QVDPortal::ManagedLibraries(portalClient()).size();
   addLibrary("One too many");
   const auto refresh = [this] {
     portalState().BeginBackgroundRefresh();
@@ -105,7 +105,7 @@ TEST_F(ManagedLibraryBoundsTest, ARefusalIsToldOnceUntilAListIsReadAgain) {
   EXPECT_EQ(told, QStringList{refusal}) << "told once";
   limitTo(held + 1);
   ASSERT_TRUE(refresh());
-  EXPECT_EQ(QVDPortal::ManagedLibraries().size(), held + 1);
+  EXPECT_EQ(QVDPortal::ManagedLibraries(portalClient()).size(), held + 1);
   limitTo(held);
   ASSERT_TRUE(refresh());
   EXPECT_EQ(told, QStringList({refusal, refusal})) << "told again after a list was read";
@@ -117,11 +117,11 @@ TEST_F(ManagedLibraryBoundsTest, AListOfMoreLibrariesThanTheSettingIsNeverBuilt)
   limitTo(2);
   QJsonArray libraries;
   for (int i = 0; i < 3; ++i) libraries.append(QJsonObject{{"library_id", QStringLiteral("lib-%1").arg(i)}});
-  QVDPortal::ApplyManagedLibraries(QJsonObject{{"libraries", libraries}});
-  EXPECT_TRUE(QVDPortal::ManagedLibraries().isEmpty());
+  QVDPortal::ApplyManagedLibraries(portalClient(), QJsonObject{{"libraries", libraries}});
+  EXPECT_TRUE(QVDPortal::ManagedLibraries(portalClient()).isEmpty());
   libraries.removeLast();
-  QVDPortal::ApplyManagedLibraries(QJsonObject{{"libraries", libraries}});
-  EXPECT_EQ(QVDPortal::ManagedLibraries().size(), 2);
+  QVDPortal::ApplyManagedLibraries(portalClient(), QJsonObject{{"libraries", libraries}});
+  EXPECT_EQ(QVDPortal::ManagedLibraries(portalClient()).size(), 2);
 }
 
 }  // namespace

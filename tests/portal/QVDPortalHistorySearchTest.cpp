@@ -31,7 +31,7 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(portalState().HistorySearchReady());
-    QVDPortal::setHistoryListener({[this] { ++mChanges; }});
+    QVDPortal::setHistoryListener(portalClient(), {[this] { ++mChanges; }});
   }
 
   // A query of the history workspace.

@@ -386,4 +386,39 @@ TEST_F(WorkspaceSettingsTest, ASwitchRightAfterAChangeDropsItsPendingSaveAndTheA
   EXPECT_EQ(tolerances()->defaultIll, "D50");  // the demo workspace's own settings
 }
 
+// A change waiting for the general slot is its client's: a second client, over a state of its
+// own, starting its saves neither sends nor drops it.
+TEST_F(WorkspaceSettingsTest, APendingSaveIsItsClientsAlone) {
+  signInToDemo();
+  occupyGeneralSlot();
+  tolerances()->DefaultObs = "10";
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
+  {
+    QVDPortal::PortalState otherState;
+    QVDPortal::PortalClient other(otherState);
+    QVDPortal::BeginWorkspaceSettingsSave(other);
+    EXPECT_FALSE(QVDPortal::GeneralWorker(other)) << "the second client has nothing to save";
+    QVDPortal::Connection::discardPendingWorkspaceSettings(other);
+  }
+  releaseBlocker();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !patches().isEmpty() && !QVDPortal::GeneralWorker(portalClient()); }, 10000));
+  ASSERT_EQ(patches().size(), 1);
+  EXPECT_EQ(patches()[0]["observer"].toString(), "10");
+}
+
+// A change still waiting when its client ends (the program quits while another job runs) is
+// kept on this computer and sent once the next start signs in.
+TEST_F(WorkspaceSettingsTest, ASaveStillPendingWhenTheClientEndsGoesAtTheNextStart) {
+  signInToDemo();
+  occupyGeneralSlot();
+  tolerances()->DefaultObs = "10";
+  QVDPortal::QueueWorkspaceSettingsSave(portalClient());
+  releaseBlocker();  // its end is never handled: the client goes first
+  restart();
+  EXPECT_EQ(mPortal->store().settings(mDemo.workspaceID)["observer"].toString(), "2");
+  signInToDemo();
+  EXPECT_EQ(mPortal->store().settings(mDemo.workspaceID)["observer"].toString(), "10");
+  EXPECT_EQ(tolerances()->DefaultObs, "10");
+}
+
 }  // namespace

@@ -26,7 +26,7 @@ protected:
     PortalTest::SetUp();
     T7NGUI::loadColors();
     Appearance::setDarkModeOverride(false);
-    SignInWindow::install(portalClient());
+    SignInWindow::install();
   }
 
   // Types the account into the form, presses Login and waits until the sign-in has ended.

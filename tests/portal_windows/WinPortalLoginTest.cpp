@@ -347,3 +347,19 @@ TEST_F(SignInWindowTest, EscapeLeavesTheFormAsCancelDoes) {
   EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
 }
+
+// The window is the program's, the session is the asking client's: a second client, over a state
+// of its own, signs in there, and the first stays as it was.
+TEST_F(SignInWindowTest, TheWindowSignsInTheClientThatAsks) {
+  QVDPortal::PortalState laterState;
+  QVDPortal::PortalClient later(laterState);
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
+  });
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(later, QString(), nullptr));
+  ASSERT_TRUE(laterState.SelectedWorkspace());
+  EXPECT_EQ(laterState.SelectedWorkspace()->ID, mDemo.workspaceID);
+  EXPECT_FALSE(QVDPortal::NeedsSignIn(later));
+  EXPECT_TRUE(QVDPortal::NeedsSignIn(portalClient()));
+  EXPECT_FALSE(portalState().SelectedWorkspace());
+}

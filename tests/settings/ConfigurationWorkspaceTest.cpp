@@ -32,17 +32,26 @@ protected:
     settings.requestTimeoutMs = 3000;
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    QVDPortal::setWorkspaceSettingsUpdated([this] {
-      if (window) window->WorkspaceSettingsUpdated();
-    });
+    listenToTheClient();
   }
   void TearDown() override {
-    QVDPortal::setWorkspaceSettingsUpdated({});
     // The client's workers stop before the stand-in they ask goes.
     window.reset();
     portalClient.reset();
     portal.reset();
     ConfigurationTest::TearDown();
+  }
+
+  // The window hears of the settings applied through the client it was given, as the main
+  // window's panels do.
+  void listenToTheClient() {
+    QVDPortal::setWorkspaceSettingsUpdated(*portalClient, [this] {
+      if (window) window->WorkspaceSettingsUpdated();
+    });
+  }
+  void restartClient() {
+    ConfigurationTest::restartClient();
+    listenToTheClient();
   }
 
   void signIn(const QString& role = "owner") {

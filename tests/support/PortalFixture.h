@@ -133,7 +133,7 @@ protected:
     QString message;
   };
   Run runSync() {
-    QVDPortal::BeginPortalJobRun();
+    QVDPortal::BeginPortalJobRun(portalClient());
     Run run;
     for (;;) {
       if (!QVDPortal::SyncNextManagedArtifact(portalClient(), run.message)) return run;
