@@ -176,7 +176,7 @@ inline void signIn() {
   benchPortal().setSelectedWorkspaceID(kWorkspace);
   benchPortal().setWorkspaceContentID(kWorkspace);
   benchPortal().setSignedInUser(kUser, kEmail);
-  benchPortal().setCache(std::make_shared<QVDCache>());
+  benchPortal().setCache(std::make_shared<QVDCache>(HandedWorkPool::handed()));
 }
 
 inline void run(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
@@ -341,7 +341,7 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
   benchmark::Initialize(&argc, argv);
   const HandedWorkPool work;
   QVDPortal::PortalState portal;
-  T7NApp::JobStore jobs(portal);
+  T7NApp::JobStore jobs(portal, &work.work);
   handPortalStateOver(&portal, &jobs, alsoHandTo);
   try {
     startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));

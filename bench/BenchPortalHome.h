@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "BenchWorkPool.h"
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
@@ -59,7 +60,7 @@ private:
   QVDPortal::PortalState mPortalState;  // made first, let go last
   QTemporaryDir mRoot;
   // Closes its history before the home it lies in goes, after the client's workers stopped.
-  T7NApp::JobStore mJobs{mPortalState};
+  T7NApp::JobStore mJobs{mPortalState, HandedWorkPool::handed()};
   std::unique_ptr<PortalStandIn> mPortal;
   std::unique_ptr<T7NDictionary> mPreferences;
   PortalStandIn::Demo mDemo;

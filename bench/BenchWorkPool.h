@@ -1,20 +1,14 @@
 #pragma once
 
-#include "platform/SideBySide.h"
 #include "platform/WorkPool.h"
 
-// The pool the program splits its work on, made and handed over as the application object hands
-// the shell's, and taken back when it goes.
+// The pool the program splits its work on, made by a bench program as the shell's application
+// makes its own, for the stores, sessions, caches and painters it makes to be handed as the
+// shell hands them its pool.
 struct HandedWorkPool {
   WorkPool work;
-  HandedWorkPool() {
-    SideBySide::hand(&work);
-    handed() = &work;
-  }
-  ~HandedWorkPool() {
-    SideBySide::hand(nullptr);
-    handed() = nullptr;
-  }
+  HandedWorkPool() { handed() = &work; }
+  ~HandedWorkPool() { handed() = nullptr; }
   HandedWorkPool(const HandedWorkPool&) = delete;
   HandedWorkPool& operator=(const HandedWorkPool&) = delete;
 

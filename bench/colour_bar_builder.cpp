@@ -95,7 +95,7 @@ private:
   const QString mPreviousRoot = Folders::overrideRoot();
   T7NDictionary mPreferences;
   QVDPortal::PortalState mPortal;  // nobody signed in
-  T7NApp::JobStore mJobs{mPortal};
+  T7NApp::JobStore mJobs{mPortal, HandedWorkPool::handed()};
   T7NApp::ColorBarRegistry mColorBars{mPortal};
   Tintory::Catalogue mCatalogue;
   std::unique_ptr<ColorTool> mTool;

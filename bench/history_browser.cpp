@@ -60,6 +60,7 @@
 #include "portal/QVDPortalSync.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/HistorySchemaForms.h"
 
 namespace {
 
@@ -161,9 +162,17 @@ void FirstSearchAfterASave(benchmark::State& state) {
 // taking back is one transaction: cut short, it would leave the kept file neither version. The
 // notes of the jobs the portal holds live in the job keys, which a file of version 4 never had:
 // they are noted again after the step, untimed, as the seeding noted them, or every case after
-// this one, in this run and the next, would find the history's jobs unknown to the portal.
+// this one, in this run and the next, would find the history's jobs unknown to the portal. The
+// stepped file is then put back, untimed, in the form earlier copies of the program gave it
+// (support/HistorySchemaForms.h), in which every copy opens and searches it as before.
 double statusMB(const char* field);
 void startPeakAgain();
+
+qint64 versionOf(Sqlite::Connection& database) {
+  const auto lock = database.lock();
+  Sqlite::Statement version = database.prepare(QStringLiteral("select max(vers) from version"));
+  return version.step() ? version.columnInt64(0) : 0;
+}
 
 void SchemaStep(benchmark::State& state) {
   double processorSeconds = 0;
@@ -181,18 +190,7 @@ void SchemaStep(benchmark::State& state) {
         while (notes.step()) uploaded.append({notes.columnText(0), notes.columnText(1), notes.columnText(2)});
       }
       Sqlite::Transaction transaction(database);
-      database.exec(QStringLiteral("drop trigger job_keys_insert; drop trigger job_keys_update; "
-                                   "drop trigger job_keys_delete; drop table job_keys; delete from version where vers >= 5; "
-                                   "insert into version (vers) select 4 where not exists (select 1 from version);"));
-      for (const char* table : {"creators", "colors", "metadata"}) {
-        database.exec(QStringLiteral("drop table usage_%1").arg(QLatin1String(table)));
-        for (const char* event : {"insert", "update", "delete"})
-          database.exec(QStringLiteral("drop trigger usage_%1_%2")
-                            .arg(QLatin1String(table == QLatin1String("creators") ? "history" : table), QLatin1String(event)));
-      }
-      for (const char* index : {"search_job_id", "search_job_date", "search_title", "search_comment", "search_color_name",
-                                "search_color_job", "search_metadata_job", "search_metadata_value"})
-        database.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
+      HistorySchemaForms::takeBackToVersion4(database);
       transaction.commit();
     }
     malloc_trim(0);
@@ -203,11 +201,14 @@ void SchemaStep(benchmark::State& state) {
     T7NApp::HistoryRecovery recovery;
     benchJobs().setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind));
     if (!benchJobs().history()) return state.SkipWithError("the history did not open");
+    if (versionOf(*benchJobs().history()) != T7NApp::HistoryDB::kVersion)
+      return state.SkipWithError("the history was not upgraded");
     processorSeconds += processSeconds() - before;
     stepPeakMB = std::max(stepPeakMB, statusMB("VmHWM"));
     state.PauseTiming();
     if (T7NApp::MarkHistoryJobsUploaded(benchPortal(), kWorkspace, uploaded) != uploaded.size())
       return state.SkipWithError("The jobs on the portal could not be noted again after the step.");
+    HistorySchemaForms::toTheEarlierForm(*benchJobs().history());
     state.ResumeTiming();
   }
   state.counters["processor s"] = benchmark::Counter(processorSeconds, benchmark::Counter::kAvgIterations);
@@ -1363,6 +1364,6 @@ int main(int argc, char** argv) {
         gBenchClient = portal ? std::make_unique<QVDPortal::PortalClient>(*portal) : nullptr;
         SpotColorLibrary::setPortalState(portal);
         gBenchValues.reset();
-        if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal);
+        if (portal) gBenchValues = std::make_unique<QVDPortal::HistoryValuesSession>(*portal, HandedWorkPool::handed());
       });
 }

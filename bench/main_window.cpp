@@ -18,8 +18,8 @@ namespace {
 // filter values' session and the portal client made with it, which the window is given.
 struct HandedPortalState {
   QVDPortal::PortalState portal;
-  QVDPortal::HistoryValuesSession historyValues{portal};
-  T7NApp::JobStore jobs{portal};
+  QVDPortal::HistoryValuesSession historyValues{portal, HandedWorkPool::handed()};
+  T7NApp::JobStore jobs{portal, HandedWorkPool::handed()};
   QVDPortal::PortalClient client{portal};
   HandedPortalState() { QVDPortal::setServicesPortalState(&portal); }
   ~HandedPortalState() { QVDPortal::setServicesPortalState(nullptr); }

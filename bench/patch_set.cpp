@@ -21,7 +21,6 @@
 #include "model/ModelSettings.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
-#include "platform/SideBySide.h"
 #include "platform/T7NPrivacy.h"
 
 namespace {
@@ -165,12 +164,10 @@ void BM_DecipherJobFile(benchmark::State& state) {
   const QString file = QDir(Folders::applicationData()).filePath(QStringLiteral("bench.vexom"));
   QDir().mkpath(QFileInfo(file).path());
   if (!sheet->saveJobFile(file)) state.SkipWithError("the job file was not written");
-  WorkPool* const pool = SideBySide::hand(nullptr);
-  if (state.range(1)) SideBySide::hand(pool);
+  WorkPool* const pool = state.range(1) ? HandedWorkPool::handed() : nullptr;
   for (auto _ : state) {
-    if (T7NPrivacy::ReadUtf8File(file, ModelSettings::jobFilePassword()).isEmpty()) state.SkipWithError("not read");
+    if (T7NPrivacy::ReadUtf8File(file, ModelSettings::jobFilePassword(), pool).isEmpty()) state.SkipWithError("not read");
   }
-  SideBySide::hand(pool);
   state.SetLabel(QStringLiteral("%1 KB, %2")
                      .arg(QFileInfo(file).size() / 1024)
                      .arg(state.range(1) ? "split on the pool" : "on the reading thread")
@@ -181,7 +178,12 @@ BENCHMARK(BM_MeasureSolidAndStatus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeasureSubstrateAndStatus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverallStatus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToleranceContourOfANewReference)->ArgName("formula")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecipherJobFile)->ArgsProduct({{24, kPatches}, {0, 1}})->Unit(benchmark::kMillisecond);
+// The processor time is the whole program's, the pool's threads counted.
+BENCHMARK(BM_DecipherJobFile)
+    ->ArgsProduct({{24, kPatches}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

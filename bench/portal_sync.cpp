@@ -189,7 +189,7 @@ bool cacheEveryManagedLibrary(QVDPortal::PortalClient& client, QVDCache& cache) 
 
 void BM_EstimateContentSyncWork(benchmark::State& state) {
   if (!SyncHome::instance().ready()) return state.SkipWithError("No home for the run.");
-  auto cache = std::make_shared<QVDCache>();
+  auto cache = std::make_shared<QVDCache>(HandedWorkPool::handed());
   SyncHome::instance().portalState().setCache(cache);
   QVDPortal::PortalClient client(SyncHome::instance().portalState());
   QVDPortal::ApplyManagedLibraries(client, managedLibrariesReply());
@@ -271,7 +271,7 @@ void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
     // A first sync: nothing of the workspace's libraries on disk yet.
     if (!removeTestFolder(portalState.Cache()->ManagedLibrariesFolder()))
       return state.SkipWithError("The portal cache has no library folder of its own.");
-    portalState.setCache(std::make_shared<QVDCache>());
+    portalState.setCache(std::make_shared<QVDCache>(HandedWorkPool::handed()));
     state.ResumeTiming();
     if (!syncEverything(client, units, message)) return state.SkipWithError(qPrintable(message));
   }

@@ -54,7 +54,8 @@ private:
   }
 
   BenchPortalHome mHome;
-  QVDPortal::HistoryValuesSession mHistoryValues{mHome.portalState()};  // as the shell makes one beside its state
+  // As the shell makes one beside its state, with the program's pool.
+  QVDPortal::HistoryValuesSession mHistoryValues{mHome.portalState(), HandedWorkPool::handed()};
 };
 
 // One whole collection from nothing held: started, its pages served, ended.

@@ -34,7 +34,7 @@ void exportFromPanel(benchmark::State& state, Commands::Command command, const Q
   });
   {
     QVDPortal::PortalState portal;  // nobody signed in
-    T7NApp::JobStore jobs(portal);
+    T7NApp::JobStore jobs(portal, HandedWorkPool::handed());
     T7NApp::ColorBarRegistry colorBars(portal);
     Tintory::Catalogue catalogue;
     ColorTool tool(jobs, colorBars, catalogue);

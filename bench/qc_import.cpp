@@ -39,7 +39,7 @@ void ImportCGATS1617(benchmark::State& state) {
   out.write(cgatsChart());
   out.close();
   QVDPortal::PortalState portal;  // nobody signed in
-  T7NApp::JobStore jobs(portal);
+  T7NApp::JobStore jobs(portal, HandedWorkPool::handed());
   T7NApp::ColorBarRegistry colorBars(portal);
   Tintory::Catalogue catalogue;
   ColorTool panel(jobs, colorBars, catalogue);

@@ -80,7 +80,7 @@ private:
   QTemporaryDir mHome;
   T7NDictionary mPreferences;
   QVDPortal::PortalState mPortal;  // nobody signed in
-  T7NApp::JobStore mJobs{mPortal};
+  T7NApp::JobStore mJobs{mPortal, HandedWorkPool::handed()};
   T7NApp::ColorBarRegistry mColorBars{mPortal};
   Tintory::Catalogue mCatalogue;
   std::unique_ptr<ColorTool> mTool;

@@ -21,7 +21,6 @@
 #include "colour/cmSpectralSet.h"
 #include "colour_views/ColorBar.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "platform/SideBySide.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
 #include "qc/ColorTool.h"
@@ -70,7 +69,7 @@ void prepareStorage(T7NApp::JobStore& jobs, bool hotFolder, const QString& histo
   portal.setSelectedWorkspaceID(workspace->ID);
   portal.setWorkspaceContentID(workspace->ID);
   portal.setSignedInUser(QStringLiteral("bench-user"), QStringLiteral("bench@example.com"));
-  portal.setCache(std::make_shared<QVDCache>());
+  portal.setCache(std::make_shared<QVDCache>(HandedWorkPool::handed()));
 
   QDir hot(QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")));
   removeTestFolder(hot.path());
@@ -78,9 +77,10 @@ void prepareStorage(T7NApp::JobStore& jobs, bool hotFolder, const QString& histo
 }
 
 // A case's own portal state and the job store made with it, as the shell owns the program's, for
-// as long as the case runs.
+// as long as the case runs: with the program's pool unless the case means none.
 struct SignedInStore {
-  explicit SignedInStore(bool hotFolder, const QString& historyFolder = {}) {
+  explicit SignedInStore(bool hotFolder, const QString& historyFolder = {}, WorkPool* work = HandedWorkPool::handed())
+      : jobs(portal, work) {
     prepareStorage(jobs, hotFolder, historyFolder);
   }
   ~SignedInStore() {
@@ -90,7 +90,7 @@ struct SignedInStore {
   SignedInStore(const SignedInStore&) = delete;
   SignedInStore& operator=(const SignedInStore&) = delete;
   QVDPortal::PortalState portal;
-  T7NApp::JobStore jobs{portal};
+  T7NApp::JobStore jobs;
 };
 
 void useDefaultTolerances() {
@@ -217,13 +217,11 @@ BENCHMARK(SaveImportedJob500)->Unit(benchmark::kMillisecond);
 void SaveSplitOrNot(benchmark::State& state) {
   const int patches = int(state.range(0));
   const bool withCurves = state.range(1) != 0, split = state.range(2) != 0;
-  SignedInStore store(false);
+  SignedInStore store(false, {}, split ? HandedWorkPool::handed() : nullptr);
   useDefaultTolerances();
   T7NApp::ColorBarRegistry colorBars{store.portal};
   Tintory::Catalogue catalogue;
   ColorTool tool(store.jobs, colorBars, catalogue);
-  WorkPool* const pool = SideBySide::hand(nullptr);
-  if (split) SideBySide::hand(pool);
   WorstPass worst(state);
   for (auto _ : state) {
     state.PauseTiming();
@@ -245,14 +243,16 @@ void SaveSplitOrNot(benchmark::State& state) {
       if (!tool.doSave()) state.SkipWithError("the job was not saved");
     });
   }
-  SideBySide::hand(pool);
   state.SetLabel(QStringLiteral("%1, %2")
                      .arg(withCurves ? "curves" : "no curves", split ? "split on the pool" : "on the saving thread")
                      .toStdString());
 }
+// The processor time is the whole program's, the pool's threads counted.
 BENCHMARK(SaveSplitOrNot)
     ->ArgsProduct({{kUsersPatches, kPatches}, {0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // --- Into a history of many jobs, at either page size ------------------------------------------
 

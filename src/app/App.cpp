@@ -37,7 +37,6 @@
 #include "platform/ModalQuestions.h"
 #include "edition/OEMControl.h"
 #include "platform/SafeFile.h"
-#include "platform/SideBySide.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
@@ -214,7 +213,7 @@ private:
 };
 
 App::App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
-         QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work)
+         QVDPortal::RegisteredColorBars& portalColorBars)
     : mClient(client), mPortal(client.portal()), mJobs(jobs), mColorBars(colorBars) {
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   // The history opened into the store is read through the state the store was made with.
@@ -222,8 +221,6 @@ App::App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorB
     throw UnsupportedOperationException(QStringLiteral("The job store was made with another portal state."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
-  // Before anything opens, saves or reads what it would split.
-  SideBySide::hand(&work);
   // Before the client initialises or starts a worker, all of which read and fill this state.
   // The library store's portal libraries follow this state and are changed through it.
   QVDPortal::setServicesPortalState(&mPortal);
@@ -241,7 +238,6 @@ App::~App() {
   QVDPortalWorker::StopAllOf(mClient);
   QVDPortal::setServicesPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
-  SideBySide::hand(nullptr);
   theApp = nullptr;
 }
 

@@ -14,7 +14,6 @@
 #include "controls/AppCore.h"
 #include "job_history/HistorySalvage.h"
 #include "platform/AppVersion.h"
-#include "platform/WorkPool.h"
 
 class QWidget;
 class T7NDictionary;
@@ -47,11 +46,10 @@ public:
   // The portal client, with the portal state it reads and fills, the job store made with that
   // state, into which start-up opens the history, the saved colour bars that start-up lists, and
   // the portal's colour bars in them, which the portal's sign-in and sync keep from the
-  // application's making to its end, and the pool that the work which pays to split runs on,
-  // handed to that work from the making to the end; all outlive it. A store made with another
-  // state than the client's: UnsupportedOperationException.
+  // application's making to its end; all outlive it. A store made with another state than the
+  // client's: UnsupportedOperationException.
   App(QVDPortal::PortalClient& client, T7NApp::JobStore& jobs, T7NApp::ColorBarRegistry& colorBars,
-      QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
+      QVDPortal::RegisteredColorBars& portalColorBars);
   ~App() override;
 
   // The application object; NilObjectException before early start-up made it.

@@ -27,7 +27,7 @@ std::unique_ptr<App> EarlyStartup(QVDPortal::PortalClient& client, T7NApp::JobSt
   FileTypes::_Initialize();
   GA4::setSettings(GA4::SettingsFromEnvironment());
   Tintory::setSettings(Tintory::SettingsFromEnvironment());
-  auto app = std::make_unique<App>(client, jobs, colorBars, portalColorBars, work);
+  auto app = std::make_unique<App>(client, jobs, colorBars, portalColorBars);
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
   App* application = app.get();
@@ -58,6 +58,8 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");
+  // The portal cache, made beside the state with the pool its large documents are read on.
+  mPortalState.setCache(std::make_shared<QVDCache>(&mWork));
   mApp = EarlyStartup(mPortalClient, mJobs, mColorBars, mPortalColorBars, mWork);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinPortalLogin::Window::install();

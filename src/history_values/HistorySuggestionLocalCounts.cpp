@@ -5,6 +5,8 @@
 #include <exception>
 #include <vector>
 
+#include "job_history/HistorySearchSupport.h"
+
 namespace T7NApp::SuggestionCounting {
 
 const CountedTable kColorRows{QStringLiteral("%1.color"), QStringLiteral("colors"), QStringLiteral("usage_colors")};
@@ -34,13 +36,14 @@ QString usageStatement(const CountedTable& counted) {
          kOwnerFilter;
 }
 
-// The rows of the jobs whose identifiers bind to the placeholders, read from the jobs' rows.
-QString jobStatement(const CountedTable& counted, const QString& placeholders) {
+// The rows of the jobs whose identifiers bind to the placeholders, with each job's workspace and
+// creator from the table of the jobs' own columns (jobs, HistorySearchSupport::jobColumnsByID).
+QString jobStatement(const CountedTable& counted, const QString& jobs, const QString& placeholders) {
   return QStringLiteral("select %1, r.creator, count(*) from %2 c"
                         " join (select h.id as job_id, coalesce(h.workspace_id, '') as workspace_id,"
-                        " lower(trim(coalesce(h.created_by_user_id, ''))) as creator from history h where h.id in (%3)) r"
+                        " lower(trim(coalesce(h.created_by_user_id, ''))) as creator from %3 h where h.id in (%4)) r"
                         " on r.job_id = c.job_id")
-             .arg(counted.columns.arg(QLatin1Char('c')), counted.table, placeholders) +
+             .arg(counted.columns.arg(QLatin1Char('c')), counted.table, jobs, placeholders) +
          kOwnerFilter + QStringLiteral(" group by %1, r.creator").arg(groupingOf(counted, QStringLiteral("c")));
 }
 
@@ -147,7 +150,8 @@ void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDL
   for (qsizetype start = 0; start < jobs.size(); start += kListedJobs) {
     const qsizetype end = std::min(start + kListedJobs, jobs.size());
     const auto share = history.share();
-    Sqlite::Statement rows = history.database().prepare(jobStatement(counted, placeholdersFor(end - start)));
+    Sqlite::Statement rows = history.database().prepare(
+        jobStatement(counted, HistorySearchSupport::jobColumnsByID(history.database()), placeholdersFor(end - start)));
     int index = 1;
     for (qsizetype job = start; job < end; ++job) rows.bindUtf8(index++, jobs.utf8At(job));
     bindScope(rows, scope, index);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
-#include "platform/SideBySide.h"
+#include "platform/WorkPool.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
@@ -191,8 +191,8 @@ constexpr qsizetype kMostShares = 4;
 
 // As above, for values held job by job: the same counts, without a string made or looked up for
 // each of a hundred thousand jobs' colours and fields, and in shares side by side (the counts of
-// a hundred thousand jobs took a quarter of a second on one thread).
-void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
+// a hundred thousand jobs took a quarter of a second on one thread) on the pool.
+void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal, WorkPool* pool) {
   if (!values.isCompact()) return countPortal(values.toJson(), portal);
   // Each creator's visibility first, on this thread (the answers are asked of the portal's
   // state), and the texts counted numbered.
@@ -232,10 +232,10 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
       }
     }
   };
-  const qsizetype shareCount = std::min(SideBySide::shares(values.jobCount(), kJobsAShare), kMostShares);
+  const qsizetype shareCount = std::min(WorkPool::sharesOn(pool, values.jobCount(), kJobsAShare), kMostShares);
   const qsizetype shareSize = (values.jobCount() + shareCount - 1) / shareCount;
   std::vector<ShareCounts> shares(static_cast<size_t>(shareCount));
-  SideBySide::run(shareCount, [&](qsizetype share) {
+  WorkPool::runOn(pool, shareCount, [&](qsizetype share) {
     count(share * shareSize, std::min(values.jobCount(), (share + 1) * shareSize), shares[size_t(share)]);
   });
 

@@ -8,6 +8,8 @@
 #include "history_values/HistorySuggestionTally.h"
 #include "portal_cache/HistoryValues.h"
 
+class WorkPool;
+
 namespace QVDPortal {
 class PortalState;
 }
@@ -56,7 +58,8 @@ struct PortalCounts {
   QSet<QString> unreadableFields;
 };
 
-// Counts the values into `portal`, whose visibility and access key are set.
-void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal);
+// Counts the values into `portal`, whose visibility and access key are set; the values of many
+// jobs in shares on the pool, when one is given.
+void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal, WorkPool* pool);
 
 }  // namespace T7NApp::SuggestionCounting

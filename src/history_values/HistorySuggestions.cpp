@@ -124,6 +124,8 @@ public:
   // collects the portal's), for the latest captures, and prepared for captures to come.
   enum Slot { Alone, Latest, Prepared, kSlots };
 
+  // The portal's values of many jobs are counted in shares on the pool; none: on the asking thread.
+  explicit KeptCounts(WorkPool* work) : mWork(work) {}
   // Its counts on worker threads read it.
   ~KeptCounts() { stopCountingAhead(); }
 
@@ -343,7 +345,7 @@ private:
       keep(*mTaken);
     } else {
       PortalCounts portal{.number = number, .accessKey = accessKey, .visible = Visibility(state)};
-      if (data) countPortal(*data, portal);
+      if (data) countPortal(*data, portal, mWork);
       keep(std::move(portal));
     }
     mTaken.reset();
@@ -450,6 +452,7 @@ private:
 
   std::mutex mMutex;
   TextRanks mRanks;
+  WorkPool* const mWork;
   PortalCounts mPortal;
   std::optional<PortalCounts> mTaken;  // counted on the collection's thread, not yet used
   CaptureSet mLastCaptures;
@@ -470,10 +473,13 @@ private:
 // The counts belong with the session of the values they count, and a new session starts without
 // them.
 struct SuggestionCountsKept {
+  explicit SuggestionCountsKept(WorkPool* work) : counts(work) {}
   KeptCounts counts;
 };
 
-std::shared_ptr<SuggestionCountsKept> MakeSuggestionCountsKept() { return std::make_shared<SuggestionCountsKept>(); }
+std::shared_ptr<SuggestionCountsKept> MakeSuggestionCountsKept(WorkPool* work) {
+  return std::make_shared<SuggestionCountsKept>(work);
+}
 
 namespace {
 
@@ -535,7 +541,7 @@ std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(QVDPort
   auto counted = std::make_shared<PortalHistoryValueCounts>();
   counted->counts.accessKey = portal.HistorySuggestionAccessKey();
   counted->counts.visible = Visibility(portal);
-  countPortal(values, counted->counts);
+  countPortal(values, counted->counts, session.work());
   keptCounts(session).compareWithTheLatest(counted->counts);
   return counted;
 }

@@ -24,10 +24,11 @@ LiveSessions& live() {
 
 }  // namespace
 
-HistoryValuesSession::HistoryValuesSession(PortalState& portal)
+HistoryValuesSession::HistoryValuesSession(PortalState& portal, WorkPool* work)
     : mPortal(portal),
+      mWork(work),
       mNoted(std::make_shared<ValuesKept::NotedOnPortal>()),
-      mCounts(T7NApp::MakeSuggestionCountsKept()),
+      mCounts(T7NApp::MakeSuggestionCountsKept(work)),
       mKeptAhead(ValuesKept::MakeKeptValuesAhead()),
       mCollection(MakeCollectionUnderWay()) {
   const std::lock_guard guard(live().mutex);

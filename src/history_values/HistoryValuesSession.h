@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+class WorkPool;
+
 namespace QVDPortal {
 class PortalState;
 class CollectionUnderWay;
@@ -23,13 +25,15 @@ namespace QVDPortal {
 // on the portal, and the collection of the portal's values under way with its status line. The shell makes one beside its portal state and hands it down with the state to
 // the history browser, whose filter lists and values collection keep their work here; a test or
 // benchmark makes its own beside its state. Two sessions share nothing, and a new one starts
-// without any of it.
+// without any of it. The counts of the portal's values of many jobs are split on the pool the
+// session is made with (the shell's, which outlives it); without one, they run on the asking
+// thread.
 //
 // The store's writes and the workspace being left are told from below, where only the portal
 // state is known: those reach every session of that state (forEachOf), as long as it lives.
 class HistoryValuesSession {
 public:
-  explicit HistoryValuesSession(PortalState& portal);
+  explicit HistoryValuesSession(PortalState& portal, WorkPool* work = nullptr);
   // Waits for the work of its own on other threads (the reading ahead, the counts ahead), which
   // reads the portal state: let go of before the state.
   ~HistoryValuesSession();
@@ -37,6 +41,7 @@ public:
   HistoryValuesSession& operator=(const HistoryValuesSession&) = delete;
 
   PortalState& portal() const { return mPortal; }
+  WorkPool* work() const { return mWork; }
 
   // Runs `tell` on each session made for that state, one after the other, from the thread that
   // tells; a session is not let go of meanwhile.
@@ -51,6 +56,7 @@ public:
 
 private:
   PortalState& mPortal;
+  WorkPool* const mWork;
   // Let go of in the reverse order: the reading ahead counts the values it read and notes the
   // history's jobs on the portal, so it goes first, after it the counts.
   std::shared_ptr<ValuesKept::NotedOnPortal> mNoted;
@@ -63,7 +69,7 @@ private:
 
 // Made by each part's own file, where its type is whole.
 namespace T7NApp {
-std::shared_ptr<SuggestionCountsKept> MakeSuggestionCountsKept();
+std::shared_ptr<SuggestionCountsKept> MakeSuggestionCountsKept(WorkPool* work);
 }
 namespace QVDPortal::ValuesKept {
 std::shared_ptr<KeptValuesAhead> MakeKeptValuesAhead();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "job_history/HistoryJobColumns.h"
 #include "job_history/HistoryJobKeys.h"
 #include "job_history/HistorySearchSupport.h"
 #include "job_history/HistoryStore.h"
@@ -99,16 +100,16 @@ qint64 addCreatorColumns(Sqlite::Connection& database) {
 
 // How far the steps from the file's version to the current one have come, told in thousandths
 // of their work. Each part is weighed by its share of the steps' time at a large history; the
-// read of every job's record, most of that time, tells how far it is as it reads the file's
-// pages. Parts a file does not need (an index it has) are passed at once.
+// read of every job's record, the largest part, tells how far it is as the rows are read. Parts
+// a file does not need (an index it has) are passed at once.
 class HistoryUpgradeProgress {
 public:
-  // The weights of the parts, from the time each took at 100,000 jobs of 24 patches.
-  static constexpr int kRecordsRead = 700;  // the index of the jobs' own columns
-  static constexpr int kJobKeys = 40;
-  static constexpr int kLaterIndexes[HistorySearchSupport::kIndexCount - 1] = {15, 15, 15, 60, 45, 10, 10};
-  static constexpr int kUsage = 80;
-  static constexpr int kStatistics = 10;
+  // The weights of the parts, from the time each took at 100,000 jobs of 24 patches on 16 cores.
+  static constexpr int kRecordsRead = 449;  // the jobs' own columns read out of their rows
+  static constexpr int kJobKeys = 64;
+  static constexpr int kIndexes[HistorySearchSupport::kIndexCount] = {44, 16, 16, 17, 153, 81, 12, 21};
+  static constexpr int kUsage = 120;
+  static constexpr int kStatistics = 7;
   static constexpr int kWhole = 1000;
 
   HistoryUpgradeProgress(HistoryProgress tell, qint64 fromVersion) : mTell(std::move(tell)) {
@@ -119,26 +120,13 @@ public:
 
   void passed(int weight) { told(mReached += weight); }
 
-  // Reading the records, told as the pages read come to the file's pages; counted once, also
-  // when a later step finds the index made.
-  void recordsBegin(Sqlite::Connection& database) {
-    if (mRecordsRead) return;
-    qint64 pages = 0;
-    {
-      Sqlite::Statement count = database.prepare(QStringLiteral("PRAGMA page_count"));
-      if (count.step()) pages = count.columnInt64(0);
-    }
-    if (pages <= 0) return;
-    const qint64 before = database.pagesRead();
-    constexpr int kInstructionsBetween = 100000;
-    database.setProgressHandler(kInstructionsBetween, [this, &database, pages, before] {
-      const double share = std::min(1.0, double(database.pagesRead() - before) / double(pages));
-      told(mReached + int(share * kRecordsRead));
-    });
+  // Reading the jobs' own columns out of their rows, told by the share read; counted once, also
+  // when a later step finds them read.
+  void recordsRead(double share) {
+    if (!mRecordsRead) told(mReached + int(share * kRecordsRead));
   }
-  void recordsEnd(Sqlite::Connection& database) {
+  void recordsEnd() {
     if (mRecordsRead) return;
-    database.setProgressHandler(0, {});
     mRecordsRead = true;
     passed(kRecordsRead);
   }
@@ -160,39 +148,48 @@ private:
 
 namespace {
 
-// The index whose making reads every job's record, told as it reads. A file that cannot take it
-// is still upgraded: the job keys and counts are then read from the records themselves.
-void addJobIndex(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
-  if (progress) progress->recordsBegin(database);
-  HistorySearchSupport::createJobIndex(database);
-  if (progress) progress->recordsEnd(database);
+// The jobs' own columns read out of their rows, which reads every job's record, told as it reads.
+// A file an earlier version of the program made searchable keeps the index of them it has.
+void addJobColumns(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
+                   HistoryUpgradeProgress* progress) {
+  if (!HistorySearchSupport::hasJobColumns(database)) {
+    HistoryJobColumns::create(database, source, [progress](double share) {
+      if (progress) progress->recordsRead(share);
+    });
+  }
+  if (progress) progress->recordsEnd();
 }
 
 // Version 4 to 5: the job keys, so that a job is found by its capture id and the local pages are
 // read without the jobs' records. Columns an older file may lack are added first, since the
-// triggers name them. The step rewrites no row of the history. It makes the one index of the
-// next step's that reads the jobs' records, and reads the job keys from that: the records are
-// read once for both steps, and a quit after this step keeps that read done.
-qint64 addJobKeys(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
+// triggers and the jobs' own columns name them. The step rewrites no row of the history. It
+// reads the jobs' own columns out of their rows, the one part of the upgrade that reads the
+// jobs' records, and the job keys from those: the records are read once for both steps, and a
+// quit after this step keeps that read done.
+qint64 addJobKeys(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
+                  HistoryUpgradeProgress* progress) {
   const QStringList columns = historyColumns(database);
-  for (const char* column : {"title", "workspace_id", "created_by_user_id", "created_by_email"}) {
+  for (const char* column : {"title", "comment", "workspace_id", "created_by_user_id", "created_by_email"}) {
     if (!addMissingColumn(database, columns, QString::fromLatin1(column))) return -1;
   }
-  addJobIndex(database, progress);
+  // A column added just now is not in the file yet for other connections: the columns are then
+  // read on this one.
+  const bool added = historyColumns(database).size() != columns.size();
+  addJobColumns(database, added ? HistoryJobColumns::Source{} : source, progress);
   HistoryJobKeys::create(database);
   if (progress) progress->passed(HistoryUpgradeProgress::kJobKeys);
   return 5;
 }
 
 // The search's indexes, the usage tables and the planner's statistics of the narrow tables, told
-// part by part. The indexes go first: they let the usage tables be filled without reading the
-// jobs' records.
-void addSearchSchema(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
-  addJobIndex(database, progress);  // at once when the step before made it
+// part by part. The jobs' own columns and the indexes go first: they let the usage tables be
+// filled without reading the jobs' records.
+void addSearchSchema(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
+                     HistoryUpgradeProgress* progress) {
+  addJobColumns(database, source, progress);  // at once when the step before read them
   int index = 0;
   HistorySearchSupport::createIndexes(database, [&] {
-    // The first one told is the index made above.
-    if (progress && index > 0) progress->passed(HistoryUpgradeProgress::kLaterIndexes[index - 1]);
+    if (progress) progress->passed(HistoryUpgradeProgress::kIndexes[index]);
     ++index;
   });
   HistoryUsage::create(database);
@@ -203,12 +200,13 @@ void addSearchSchema(Sqlite::Connection& database, HistoryUpgradeProgress* progr
 
 // Version 5 to 6: what makes searching a large history fast. The step rewrites no row of the
 // history, and an older copy of the program keeps every new table in step through its triggers.
-qint64 addUsage(Sqlite::Connection& database, HistoryUpgradeProgress* progress) {
+qint64 addUsage(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
+                HistoryUpgradeProgress* progress) {
   // The usage tables' triggers name both tables, which a file from before the first version may
   // lack.
   database.exec(kMetadataTable);
   database.exec(kColorsTable);
-  addSearchSchema(database, progress);
+  addSearchSchema(database, source, progress);
   return 6;
 }
 
@@ -229,14 +227,23 @@ bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
 
 bool HistoryDB::Event_CreateTables(Sqlite::Connection& database) {
   for (const QString& statement : kCreateStatements) database.exec(statement);
+  addJobColumns(database, {}, nullptr);
   HistoryJobKeys::create(database);
-  addSearchSchema(database, nullptr);
+  addSearchSchema(database, {}, nullptr);
   return true;
 }
 
 void HistoryDB::Event_Error(SQLiteHelper::SQLErrorType) {}
 
 HistoryDB::~HistoryDB() = default;
+
+std::shared_ptr<Sqlite::Connection> HistoryDB::GetDatabase(const QString& file, const QString& key, qint64 version) {
+  // The upgrade reads the history on connections of its own, which need the file and its key.
+  mOpening = {file, key.trimmed().isEmpty() ? QString() : key};
+  auto database = SQLiteHelper::GetDatabase(file, key, version);
+  mOpening = {};
+  return database;
+}
 
 qint64 HistoryDB::Event_Update(Sqlite::Connection& database, qint64 currentVersion) {
   // The steps told are those that read the jobs: from version 4 on.
@@ -245,8 +252,8 @@ qint64 HistoryDB::Event_Update(Sqlite::Connection& database, qint64 currentVersi
     case 1: return nameTitles(database);
     case 2: return addWorkspaceColumn(database);
     case 3: return addCreatorColumns(database);
-    case 4: return addJobKeys(database, mUpgrade.get());
-    case 5: return addUsage(database, mUpgrade.get());
+    case 4: return addJobKeys(database, mOpening, mUpgrade.get());
+    case 5: return addUsage(database, mOpening, mUpgrade.get());
     case 6: return 6;
     default: return -1;
   }

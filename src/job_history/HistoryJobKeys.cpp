@@ -4,6 +4,7 @@
 
 #include "portal_state/QVDPortal.h"
 
+#include "job_history/HistoryJobColumns.h"
 #include "job_history/HistorySearchSupport.h"
 #include "job_history/HistoryStore.h"
 
@@ -213,9 +214,12 @@ void fillMissing(Sqlite::Connection& database, bool othersMayHaveWritten) {
     // Statistics gathered before the changes were counted may be of any age.
     const bool counted = tables.contains(kChangesTable, Qt::CaseInsensitive);
     completeSchema(database);
-    if (othersMayHaveWritten && keysMissing(database)) {
+    const bool columnsMissing = othersMayHaveWritten && HistoryJobColumns::rowsMissing(database);
+    if (columnsMissing || (othersMayHaveWritten && keysMissing(database))) {
       Sqlite::Transaction transaction(database);
-      fillRows(database);
+      // The keys are filled from the jobs' own columns: those first.
+      if (columnsMissing) HistoryJobColumns::fillMissing(database);
+      if (keysMissing(database)) fillRows(database);
       transaction.commit();
     }
     switch (counted ? staleness(database) : Staleness::Table) {

@@ -22,15 +22,15 @@ namespace T7NApp::HistorySearchSupport {
 // called once an index is there, kIndexCount times.
 inline constexpr int kIndexCount = 8;
 void createIndexes(Sqlite::Connection& database, const std::function<void()>& afterEach = {});
-// The first of them alone, the index of the jobs' own columns. Building it reads every job's
-// record, since the workspace, the creator and the e-mail come after the record in each row:
-// most of an upgrade's time at a large history. The job keys and the usage counts are filled
-// from it (jobColumns) rather than from the records. False when the file cannot take it.
-bool createJobIndex(Sqlite::Connection& database);
 // The jobs' own columns (id, stamp, title, comment, workspace_id, created_by_user_id,
-// created_by_email) as a source for a select: read from that index when the file has it, which
-// spares reading the jobs' records, else from the table.
+// created_by_email) as a source for a select that reads them all: their own table
+// (HistoryJobColumns.h), or the earlier index of them in a file an earlier version made
+// searchable, either of which spares reading the jobs' records; else the history itself.
 QString jobColumns(Sqlite::Connection& database);
+// Whether the file holds the jobs' own columns apart from their rows, in either form.
+bool hasJobColumns(Sqlite::Connection& database);
+// The same as a table to look jobs up in by "id", in a query of its own or a join.
+QString jobColumnsByID(Sqlite::Connection& database);
 // The open history database of the portal state's job store, or nullptr; its schema has the
 // search's indexes.
 std::shared_ptr<Sqlite::Connection> searchableHistory(QVDPortal::PortalState& portal);

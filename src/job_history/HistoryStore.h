@@ -9,6 +9,7 @@
 
 #include "database/SQLiteHelper.h"
 #include "database/Sqlite.h"
+#include "job_history/HistoryJobColumns.h"
 #include "portal_state/HistoryPage.h"
 
 class PatchSet;
@@ -43,9 +44,10 @@ inline QString NormalizedUserID(const QString& id) { return NormalizedText(id); 
 
 // --- History database ----------------------------------------------------------------------
 
-// "history.db": tables history, metadata and colors with six indexes, the search's indexes, the
-// job keys (HistoryJobKeys.h) and the usage tables (HistoryUsage.h), schema version 6, with one
-// upgrade step from each of versions 1 to 5.
+// "history.db": tables history, metadata and colors with six indexes, the jobs' own columns apart
+// from their records (HistoryJobColumns.h), the search's indexes, the job keys (HistoryJobKeys.h)
+// and the usage tables (HistoryUsage.h), schema version 6, with one upgrade step from each of
+// versions 1 to 5.
 class HistoryUpgradeProgress;
 
 class HistoryDB : public SQLiteHelper {
@@ -57,6 +59,8 @@ public:
   // Told by the steps from version 4 on, in thousandths of their work, as they go.
   HistoryProgress Progress;
 
+  std::shared_ptr<Sqlite::Connection> GetDatabase(const QString& file, const QString& key, qint64 version) override;
+
   bool Event_AddInitialData(Sqlite::Connection& database);
   bool Event_CreateTables(Sqlite::Connection& database);
   void Event_Error(SQLiteHelper::SQLErrorType type);
@@ -64,6 +68,7 @@ public:
 
 private:
   std::unique_ptr<HistoryUpgradeProgress> mUpgrade;
+  HistoryJobColumns::Source mOpening;  // the file being opened, while it is
 };
 
 // --- History creators ----------------------------------------------------------------------

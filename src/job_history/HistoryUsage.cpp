@@ -1,6 +1,9 @@
 #include "job_history/HistoryUsage.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <cstring>
 
 #include "job_history/HistorySearchSupport.h"
 
@@ -82,9 +85,9 @@ QString jobStatements(const Counted& counted, const QString& row, bool adding) {
 }
 
 // One counted row counted in or out under the workspace and creator of every history row of
-// its job.
-QString rowStatements(const Counted& counted, const QString& row, bool adding) {
-  const QString jobRows = QStringLiteral("from history h where h.id = %1job_id").arg(row);
+// its job, looked up in `jobs` (HistorySearchSupport::jobColumnsByID).
+QString rowStatements(const Counted& counted, const QString& jobs, const QString& row, bool adding) {
+  const QString jobRows = QStringLiteral("from %1 h where h.id = %2job_id").arg(jobs, row);
   QString valueMatch;
   {
     const QStringList values = valuesOf(counted, row);
@@ -110,7 +113,7 @@ QString trigger(const QString& name, const QString& event, const QString& body) 
   return QStringLiteral("create trigger if not exists %1 after %2 begin %3end").arg(name, event, body);
 }
 
-QStringList schemaStatements() {
+QStringList schemaStatements(const QString& jobs) {
   QStringList statements{
       QStringLiteral("create table if not exists usage_creators (workspace_id text not null, user_id text not null, "
                      "email text not null, jobs integer not null, primary key (workspace_id, user_id, email)) "
@@ -136,8 +139,8 @@ QStringList schemaStatements() {
                         QStringLiteral("update of id, workspace_id, created_by_user_id, created_by_email on history"),
                         removed + added);
   for (const Counted& counted : {kColours, kMetadata}) {
-    const QString in = rowStatements(counted, newRow, true);
-    const QString out = rowStatements(counted, oldRow, false);
+    const QString in = rowStatements(counted, jobs, newRow, true);
+    const QString out = rowStatements(counted, jobs, oldRow, false);
     statements << trigger(QStringLiteral("usage_%1_insert").arg(counted.name), QStringLiteral("insert on %1").arg(counted.table), in)
                << trigger(QStringLiteral("usage_%1_delete").arg(counted.name), QStringLiteral("delete on %1").arg(counted.table), out)
                << trigger(QStringLiteral("usage_%1_update").arg(counted.name),
@@ -147,33 +150,123 @@ QStringList schemaStatements() {
   return statements;
 }
 
-// The counts of the jobs there are. The jobs' workspace, creator and e-mail come from the search's
-// index of the jobs' columns where the file has it: in the rows of the history they come after
-// the record, which the read would otherwise go through for every job.
-QStringList fillStatements(const QString& jobColumns) {
-  QStringList statements{QStringLiteral(
-      "insert into usage_creators (workspace_id, user_id, email, jobs) select coalesce(workspace_id, ''), "
-      "coalesce(created_by_user_id, ''), coalesce(created_by_email, ''), count(*) from %1 group by 1, 2, 3")
-                             .arg(jobColumns)};
-  for (const Counted& counted : {kColours, kMetadata}) {
-    QStringList groups;
-    for (qsizetype i = 0; i < counted.columns.size() + 2; ++i) groups << QString::number(i + 1);
-    statements << QStringLiteral("insert into %1 (%2) select %3, %4, %5, count(*) from %6 x join history h on h.id = x.job_id "
-                                 "group by %7")
-                      .arg(counted.usage, columnList(counted), workspaceOf(QStringLiteral("h.")), creatorOf(QStringLiteral("h.")),
-                           valuesOf(counted, QStringLiteral("x.")).join(QStringLiteral(", ")), counted.table,
-                           groups.join(QStringLiteral(", ")));
-  }
-  return statements;
+// The count of the jobs there are. The jobs' workspace, creator and e-mail come from the jobs' own
+// columns kept apart from their rows where the file has them (HistorySearchSupport::jobColumns):
+// in the rows of the history they come after the record, which the read would otherwise go
+// through for every job.
+QString creatorsFill(const QString& jobColumns) {
+  return QStringLiteral(
+             "insert into usage_creators (workspace_id, user_id, email, jobs) select coalesce(workspace_id, ''), "
+             "coalesce(created_by_user_id, ''), coalesce(created_by_email, ''), count(*) from %1 group by 1, 2, 3")
+      .arg(jobColumns);
 }
+
+// A text's bytes behind their length, so that texts packed one after another never run together.
+void pack(QByteArray& into, QByteArrayView text) {
+  const auto length = qint32(text.size());
+  into.append(reinterpret_cast<const char*>(&length), sizeof length);
+  into.append(text);
+}
+QByteArray unpack(const char*& from) {
+  qint32 length = 0;
+  std::memcpy(&length, from, sizeof length);
+  from += sizeof length;
+  QByteArray text(from, length);
+  from += length;
+  return text;
+}
+
+// How a job identifier compares in the join of a counted row with the jobs' rows on h.id =
+// x.job_id: both sides are columns, of text affinity and of none, so that SQLite compares the
+// values as they are stored: equal in type and bytes.
+QByteArray joinKey(QByteArrayView type, QByteArrayView id) {
+  QByteArray key;
+  key.reserve(type.size() + id.size() + 1);
+  pack(key, type);
+  key.append(id);
+  return key;
+}
+
+// The counts of one counted table, as the join of its rows with the jobs' rows grouped by the
+// usage table's columns gives them, gathered in one pass over its rows. In SQL that join sorted
+// every colour row of the history (millions at 100,000 jobs) to group them, most of the usage
+// tables' time; a history has few owners and names, and the counts are kept by them here.
+class UsageCounts {
+public:
+  UsageCounts(Sqlite::Connection& database, const QString& jobColumns) : mDatabase(database) {
+    Sqlite::Statement jobs = database.prepare(QStringLiteral("select typeof(id), id, %1, %2 from %3 where id is not null")
+                                                  .arg(workspaceOf({}), creatorOf({}), jobColumns));
+    QHash<QByteArray, qint32> owners;
+    while (jobs.step()) {
+      QByteArray owner;
+      pack(owner, jobs.columnUtf8(2));
+      pack(owner, jobs.columnUtf8(3));
+      auto known = owners.find(owner);
+      if (known == owners.end()) {
+        known = owners.insert(owner, qint32(mOwners.size()));
+        mOwners << owner;
+      }
+      // A job of two rows is counted under each, as the join counts it.
+      mOwnersOfJob[joinKey(jobs.columnUtf8(0), jobs.columnUtf8(1))] << known.value();
+    }
+  }
+
+  void fill(const Counted& counted) {
+    QHash<QByteArray, qint64> counts;  // by owner and values
+    {
+      Sqlite::Statement rows =
+          mDatabase.prepare(QStringLiteral("select typeof(job_id), job_id, %1 from %2 where job_id is not null")
+                                .arg(valuesOf(counted, {}).join(QStringLiteral(", ")), counted.table));
+      QByteArray key;
+      QByteArray values;
+      while (rows.step()) {
+        key.resize(0);
+        pack(key, rows.columnUtf8(0));
+        key.append(rows.columnUtf8(1));
+        const auto owners = mOwnersOfJob.constFind(key);
+        if (owners == mOwnersOfJob.cend()) continue;
+        values.resize(0);
+        for (int column = 0; column < counted.columns.size(); ++column) pack(values, rows.columnUtf8(2 + column));
+        for (const qint32 owner : owners.value()) {
+          QByteArray group(reinterpret_cast<const char*>(&owner), sizeof owner);
+          counts[group + values] += 1;
+        }
+      }
+    }
+    Sqlite::Statement insert = mDatabase.prepare(QStringLiteral("insert into %1 (%2) values (?, ?%3, ?)")
+                                                     .arg(counted.usage, columnList(counted),
+                                                          QStringLiteral(", ?").repeated(counted.columns.size())));
+    for (auto group = counts.cbegin(); group != counts.cend(); ++group) {
+      qint32 owner = 0;
+      std::memcpy(&owner, group.key().constData(), sizeof owner);
+      const char* ownerAt = mOwners.at(owner).constData();
+      const char* valueAt = group.key().constData() + sizeof owner;
+      insert.reset();
+      int index = 1;
+      for (int part = 0; part < 2; ++part) insert.bindUtf8(index++, unpack(ownerAt));
+      for (int column = 0; column < counted.columns.size(); ++column) insert.bindUtf8(index++, unpack(valueAt));
+      insert.bindInt64(index, group.value());
+      insert.step();
+    }
+  }
+
+private:
+  Sqlite::Connection& mDatabase;
+  QList<QByteArray> mOwners;  // workspace and creator, packed
+  QHash<QByteArray, QVarLengthArray<qint32, 1>> mOwnersOfJob;  // by joinKey
+};
 
 }  // namespace
 
 void create(Sqlite::Connection& database) {
-  for (const QString& statement : schemaStatements()) database.exec(statement);
+  const QString jobs = HistorySearchSupport::jobColumnsByID(database);
+  for (const QString& statement : schemaStatements(jobs)) database.exec(statement);
   for (const QString& table : {QStringLiteral("usage_creators"), kColours.usage, kMetadata.usage})
     database.exec(QStringLiteral("delete from %1").arg(table));
-  for (const QString& statement : fillStatements(HistorySearchSupport::jobColumns(database))) database.exec(statement);
+  const QString jobColumns = HistorySearchSupport::jobColumns(database);
+  database.exec(creatorsFill(jobColumns));
+  UsageCounts counts(database, jobColumns);
+  for (const Counted& counted : {kColours, kMetadata}) counts.fill(counted);
 }
 
 QList<Creator> creatorsOf(Sqlite::Connection& database, const QString& workspaceID) {

@@ -120,8 +120,9 @@ QList<JobHistoryPtr> JobHistory::getList(QVDPortal::PortalState& portal, const Q
     QStringList placeholders;
     placeholders.fill(QStringLiteral("?"), page.size());
     Sqlite::Statement query =
-        database->prepare(QStringLiteral("select %1 from history where id in (%2) order by stamp desc")
-                              .arg(kRecordColumns, placeholders.join(QLatin1Char(','))));
+        database->prepare(QStringLiteral("select %1 from %2 where id in (%3) order by stamp desc")
+                              .arg(kRecordColumns, HistorySearchSupport::jobColumnsByID(*database),
+                                   placeholders.join(QLatin1Char(','))));
     for (qsizetype i = 0; i < page.size(); ++i) query.bindText(int(i) + 1, page[i]);
     return RowSetToJobHistory(portal, &query, details, dates);
   } catch (const std::exception&) {
@@ -137,7 +138,8 @@ JobHistoryPtr JobHistory::GetHistoryRowByID(QVDPortal::PortalState& portal, cons
     if (!database) return nullptr;
     const auto lock = database->lock();
     Sqlite::Statement query =
-        database->prepare(QStringLiteral("select %1 from history where id = ?").arg(kRecordColumns));
+        database->prepare(QStringLiteral("select %1 from %2 where id = ?")
+                              .arg(kRecordColumns, HistorySearchSupport::jobColumnsByID(*database)));
     query.bindText(1, id);
     const QList<JobHistoryPtr> records = RowSetToJobHistory(portal, &query, details, dates);
     return records.isEmpty() ? nullptr : records.first();

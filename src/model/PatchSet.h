@@ -14,6 +14,7 @@
 class CMColor;
 class ColorBarPatchDefinition;
 class cmSpectral;
+class WorkPool;
 
 namespace T7NCM {
 class ToleranceSet;
@@ -257,9 +258,10 @@ public:
   // Enciphered template (".vexob") and measured-job (".vexom") files; false on any failure.
   bool saveColorBar(const QString& file);
   bool saveJobFile(const QString& file);
-  // The set of such a file, named after the file; none on any failure or when it has no patch.
+  // The set of such a file, named after the file; none on any failure or when it has no patch. A
+  // job file of megabytes is deciphered on the pool, when one is given.
   static std::shared_ptr<PatchSet> LoadColorBar(const QString& file);
-  static std::shared_ptr<PatchSet> LoadJobFile(const QString& file);
+  static std::shared_ptr<PatchSet> LoadJobFile(const QString& file, WorkPool* pool = nullptr);
 
   // --- Data ------------------------------------------------------------------------------------
 
@@ -329,7 +331,7 @@ private:
   template <typename Record>
   void writeHeader(Record& record, bool newID, bool withNotes, bool withMetadata, const QString& givenID);
   bool saveFile(const QString& file, bool job);
-  static std::shared_ptr<PatchSet> loadFile(const QString& file, bool job);
+  static std::shared_ptr<PatchSet> loadFile(const QString& file, bool job, WorkPool* pool);
 
   // A name compared as the model compares names: trimmed, letter case folded.
   static QString nameKey(const QString& name);

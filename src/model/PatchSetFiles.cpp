@@ -32,8 +32,10 @@ FileKind kindOf(bool job) {
 
 bool PatchSet::saveColorBar(const QString& file) { return saveFile(file, false); }
 bool PatchSet::saveJobFile(const QString& file) { return saveFile(file, true); }
-std::shared_ptr<PatchSet> PatchSet::LoadColorBar(const QString& file) { return loadFile(file, false); }
-std::shared_ptr<PatchSet> PatchSet::LoadJobFile(const QString& file) { return loadFile(file, true); }
+std::shared_ptr<PatchSet> PatchSet::LoadColorBar(const QString& file) { return loadFile(file, false, nullptr); }
+std::shared_ptr<PatchSet> PatchSet::LoadJobFile(const QString& file, WorkPool* pool) {
+  return loadFile(file, true, pool);
+}
 
 bool PatchSet::saveFile(const QString& file, bool job) {
   if (file.isEmpty()) return false;
@@ -52,7 +54,7 @@ bool PatchSet::saveFile(const QString& file, bool job) {
   }
 }
 
-std::shared_ptr<PatchSet> PatchSet::loadFile(const QString& file, bool job) {
+std::shared_ptr<PatchSet> PatchSet::loadFile(const QString& file, bool job, WorkPool* pool) {
   if (file.isEmpty()) return nullptr;
   const FileKind kind = kindOf(job);
   const QString fileName = QFileInfo(file).fileName();
@@ -60,7 +62,7 @@ std::shared_ptr<PatchSet> PatchSet::loadFile(const QString& file, bool job) {
 
   try {
     // A plain, unenciphered wrapper comes back unchanged and is read as well.
-    const QString text = T7NPrivacy::ReadFile(file, kind.password);
+    const QString text = T7NPrivacy::ReadFile(file, kind.password, pool);
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isObject()) return nullptr;
     const QJsonObject wrapper = document.object();

@@ -16,7 +16,7 @@
 
 #include "platform/PendingFiles.h"
 #include "platform/SafeFile.h"
-#include "platform/SideBySide.h"
+#include "platform/WorkPool.h"
 
 // The scheme, fixed because every stored file depends on it:
 // - key bytes: the UTF-8 bytes of the key text, at most the first 56 (Blowfish's 448-bit
@@ -115,19 +115,19 @@ bool throughCipher(EVP_CIPHER_CTX* context, unsigned char* data, qsizetype size,
 }
 
 // Bytes through Blowfish-CBC in one direction, in place; the size must be a whole number of
-// blocks. False when OpenSSL could not do it.
-bool blowfishCbc(QByteArray& bytes, const QString& key, int encipher) {
+// blocks. Deciphering is split on the pool when one is given. False when OpenSSL could not do it.
+bool blowfishCbc(QByteArray& bytes, const QString& key, int encipher, WorkPool* pool) {
   CipherContext keyed = contextFor(key, encipher);
   if (!keyed) return false;
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   const qsizetype size = bytes.size();
-  const qsizetype pieces = encipher ? 1 : SideBySide::shares(size, kSmallestPiece);
+  const qsizetype pieces = encipher ? 1 : WorkPool::sharesOn(pool, size, kSmallestPiece);
   const qsizetype piece = (size / kBlock + pieces - 1) / pieces * kBlock;
   // Each piece's chaining value, taken before any piece is deciphered in place.
   std::vector<std::array<unsigned char, kBlock>> chaining(size_t(pieces), std::array<unsigned char, kBlock>{});
   for (qsizetype i = 1; i < pieces; ++i) std::copy_n(data + i * piece - kBlock, kBlock, chaining[size_t(i)].data());
   std::atomic<bool> failed{false};
-  SideBySide::run(pieces, [&](qsizetype i) {
+  WorkPool::runOn(pool, pieces, [&](qsizetype i) {
     const qsizetype start = i * piece;
     if (start >= size) return;
     // A context serves one thread at a time: the first piece takes the keyed one, the others copies.
@@ -164,7 +164,7 @@ std::optional<QByteArray> enciphered(QByteArrayView utf8, const QString& key) {
   base64Into(body.data(), utf8.data(), utf8.size());
   std::fill(body.data() + inner, body.data() + body.size(), char(pad));
 
-  if (!blowfishCbc(body, key, 1)) return std::nullopt;
+  if (!blowfishCbc(body, key, 1, nullptr)) return std::nullopt;
 
   QByteArray out(kMarker.size() + base64Size(body.size()) + 1, Qt::Uninitialized);
   std::copy(kMarker.begin(), kMarker.end(), out.data());
@@ -173,9 +173,9 @@ std::optional<QByteArray> enciphered(QByteArrayView utf8, const QString& key) {
   return out;
 }
 
-std::optional<QByteArray> decipher(QByteArray plain, const QString& key) {
+std::optional<QByteArray> decipher(QByteArray plain, const QString& key, WorkPool* pool) {
   if (plain.isEmpty() || plain.size() % kBlock != 0) return std::nullopt;
-  if (!blowfishCbc(plain, key, 0)) return std::nullopt;
+  if (!blowfishCbc(plain, key, 0, pool)) return std::nullopt;
   const int pad = static_cast<unsigned char>(plain.back());
   if (pad < 1 || pad > kBlock) return std::nullopt;
   for (qsizetype i = plain.size() - pad; i < plain.size(); ++i)
@@ -196,8 +196,8 @@ constexpr std::array<qint8, 256> kSextets = [] {
 // Base64 as QByteArray::fromBase64Encoding reads it when it aborts on errors: the standard
 // alphabet, the closing padding optional, any other character (white space too) a failure. Qt's
 // decoder read ten megabytes in a tenth of a second, twice for every large document; a table does
-// it many times faster, and a body of megabytes is decoded in pieces side by side.
-std::optional<QByteArray> fromBase64(QByteArrayView text) {
+// it many times faster, and a body of megabytes is decoded in pieces side by side on the pool.
+std::optional<QByteArray> fromBase64(QByteArrayView text, WorkPool* pool) {
   qsizetype size = text.size();
   const qsizetype padded = size;
   while (size > 0 && padded - size < 2 && text[size - 1] == '=') --size;
@@ -208,10 +208,10 @@ std::optional<QByteArray> fromBase64(QByteArrayView text) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   auto* out = reinterpret_cast<unsigned char*>(bytes.data());
   const auto sextet = [](unsigned char c) { return int(kSextets[c]); };
-  const qsizetype pieces = SideBySide::shares(groups * 4, kSmallestPiece);
+  const qsizetype pieces = WorkPool::sharesOn(pool, groups * 4, kSmallestPiece);
   const qsizetype piece = (groups + pieces - 1) / pieces;
   std::atomic<bool> invalid{false};
-  SideBySide::run(pieces, [&](qsizetype share) {
+  WorkPool::runOn(pool, pieces, [&](qsizetype share) {
     int seen = 0;  // every sextet of the piece ORed: negative when one was outside the alphabet
     for (qsizetype group = share * piece, end = std::min(groups, (share + 1) * piece); group < end; ++group) {
       const unsigned char* c = in + group * 4;
@@ -241,11 +241,11 @@ std::optional<QByteArray> fromBase64(QByteArrayView text) {
 
 // The plain bytes of an enciphered body (what follows the marker); empty when it cannot be
 // deciphered.
-QByteArray plainOf(const QByteArray& body, const QString& key) {
+QByteArray plainOf(QByteArrayView body, const QString& key, WorkPool* pool) {
   if (body.isEmpty()) return {};
-  auto cipher = fromBase64(body);
-  const auto inner = cipher ? decipher(std::move(*cipher), key) : std::nullopt;
-  const auto plain = inner ? fromBase64(*inner) : std::nullopt;
+  auto cipher = fromBase64(body, pool);
+  const auto inner = cipher ? decipher(std::move(*cipher), key, pool) : std::nullopt;
+  const auto plain = inner ? fromBase64(*inner, pool) : std::nullopt;
   return plain.value_or(QByteArray());
 }
 
@@ -268,9 +268,9 @@ QString Encrypt(const QString& text, const QString& key) {
   return QString::fromLatin1(enciphered(text.toUtf8(), key).value_or(QByteArray()));
 }
 
-QString Decrypt(const QString& text, const QString& key) {
+QString Decrypt(const QString& text, const QString& key, WorkPool* pool) {
   if (key.isEmpty() || !text.startsWith(kMarker, Qt::CaseInsensitive)) return text;
-  return QString::fromUtf8(DecryptBytes(text, key));
+  return QString::fromUtf8(DecryptBytes(text, key, pool));
 }
 
 QString EncryptBytes(QByteArrayView bytes, const QString& key) {
@@ -278,23 +278,24 @@ QString EncryptBytes(QByteArrayView bytes, const QString& key) {
   return QString::fromLatin1(enciphered(bytes, key).value_or(QByteArray()));
 }
 
-QByteArray DecryptBytes(const QString& text, const QString& key) {
+QByteArray DecryptBytes(const QString& text, const QString& key, WorkPool* pool) {
   if (key.isEmpty() || !text.startsWith(kMarker, Qt::CaseInsensitive)) return text.toUtf8();
   // Trimmed, so that a line ending an editor added to a stored file does no harm.
-  return plainOf(text.mid(kMarker.size()).trimmed().toLatin1(), key);
+  return plainOf(QStringView(text).sliced(kMarker.size()).trimmed().toLatin1(), key, pool);
 }
 
-QString ReadFile(const QString& file, const QString& key) {
+QString ReadFile(const QString& file, const QString& key, WorkPool* pool) {
   const auto content = contentOf(file);
-  return content ? Decrypt(QString::fromUtf8(*content), key) : QString();
+  return content ? Decrypt(QString::fromUtf8(*content), key, pool) : QString();
 }
 
-QByteArray ReadUtf8File(const QString& file, const QString& key) {
+QByteArray ReadUtf8File(const QString& file, const QString& key, WorkPool* pool) {
   const auto content = contentOf(file);
   if (!content) return {};
   // The marker in any letter case, as Decrypt accepts it.
   if (key.isEmpty() || content->left(kMarker.size()).toLower() != QByteArrayView(kMarker)) return *content;
-  return plainOf(content->mid(kMarker.size()).trimmed(), key);
+  // Read in place: a large job's file runs to tens of megabytes, not worth a copy without its marker.
+  return plainOf(QByteArrayView(*content).sliced(kMarker.size()).trimmed(), key, pool);
 }
 
 bool WriteFile(const QString& text, const QString& key, const QString& file) {

@@ -78,6 +78,7 @@ void WorkPool::lend(const std::shared_ptr<Work>& work, qsizetype wanted) {
       CryptoThreadState::release();
     });
     if (!taken) break;  // every helper busy: the asking thread does the rest
+    mLent.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
@@ -119,4 +120,19 @@ void WorkPool::Shares::wait() {
 
 void WorkPool::Shares::waitQuietly() noexcept {
   if (mWork) mWork->finish();
+}
+
+qsizetype WorkPool::sharesOn(const WorkPool* pool, qsizetype size, qsizetype smallest) {
+  return pool ? pool->shares(size, smallest) : 1;
+}
+
+void WorkPool::runOn(WorkPool* pool, qsizetype count, const std::function<void(qsizetype)>& share, int mostHelpers) {
+  if (pool) return pool->run(count, share, mostHelpers);
+  for (qsizetype i = 0; i < count; ++i) share(i);
+}
+
+WorkPool::Shares WorkPool::startOn(WorkPool* pool, qsizetype count, std::function<void(qsizetype)> share,
+                                   int mostHelpers) {
+  if (pool) return pool->start(count, std::move(share), mostHelpers);
+  return Shares::onWaiting(count, std::move(share));
 }

@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <QtGlobal>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <functional>
@@ -10,9 +11,11 @@
 #include <optional>
 
 // The threads that work which pays to split runs on: one pool for the whole program, made by the
-// shell and handed down, so that a save, a large document's deciphering and a count of the
-// portal's jobs running at once share the processors instead of each starting threads of its own.
-// Its threads are made as work first asks for them and kept until the pool goes.
+// shell's application object and handed down to the objects whose work splits (the job store, the
+// history values session, the portal cache, the report's painters), so that a save, a large
+// document's deciphering and a count of the portal's jobs running at once share the processors
+// instead of each starting threads of its own. Its threads are made as work first asks for them
+// and kept until the pool goes; nothing starts a thread for one call.
 //
 // Work is given as numbered shares that need nothing of one another. Helpers take shares one by
 // one as they come free, and the thread that waits takes the ones left over, so that nothing
@@ -35,6 +38,9 @@ public:
   // asks for itself, and one left free for the rest of the system; at least one.
   static int helpersLeavingRoom();
   int helpers() const { return mHelpers; }
+  // How many times a helper has been lent to work so far, whether or not a share was left for it
+  // when it came: what tells whether the work of an object handed this pool reached it.
+  qint64 helpersLent() const { return mLent.load(std::memory_order_relaxed); }
 
   // How many shares `size` splits into, at most one for each `smallest` of it, and at most as
   // many as the helpers and the asking thread can work at once; at least one.
@@ -48,6 +54,15 @@ public:
   // shares no helper took are worked by the thread that waits for them.
   Shares start(qsizetype count, std::function<void(qsizetype)> share, int mostHelpers = INT_MAX);
 
+  // The same for work whose owner may have been handed no pool (a tool, a test or a fuzz program
+  // that means none): on `pool` when there is one, else every share on the asking thread, since
+  // a share then waits for nothing but the one before it.
+  static qsizetype sharesOn(const WorkPool* pool, qsizetype size, qsizetype smallest);
+  static void runOn(WorkPool* pool, qsizetype count, const std::function<void(qsizetype)>& share,
+                    int mostHelpers = INT_MAX);
+  static Shares startOn(WorkPool* pool, qsizetype count, std::function<void(qsizetype)> share,
+                        int mostHelpers = INT_MAX);
+
 private:
   struct Work;
   // Lends up to `wanted` helpers that are free now to the work; queues nothing, so no helper is
@@ -55,6 +70,7 @@ private:
   void lend(const std::shared_ptr<Work>& work, qsizetype wanted);
 
   const int mHelpers;
+  std::atomic<qint64> mLent = 0;
   QThreadPool mThreads;
 };
 

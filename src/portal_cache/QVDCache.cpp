@@ -21,7 +21,7 @@
 #include "platform/JsonWriter.h"
 #include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
-#include "platform/SideBySide.h"
+#include "platform/WorkPool.h"
 #include "platform/T7NPrivacy.h"
 
 namespace {
@@ -142,7 +142,7 @@ QByteArray compressedInPieces(const QVDPortal::HistoryValues& values) {
 // end; a piece that does not expand to the length it claims ends the reading.
 class ExpandedPieces : public QVDPortal::HistoryValues::KeptPieces {
 public:
-  explicit ExpandedPieces(const QByteArray& content) {
+  ExpandedPieces(const QByteArray& content, WorkPool* pool) : mPool(pool) {
     if (!content.startsWith(kPiecesMark)) return;
     for (qsizetype at = kPiecesMark.size(); at < content.size();) {
       if (content.size() - at < 4) {
@@ -188,7 +188,7 @@ private:
     const qsizetype count = std::min<qsizetype>(kPiecesAtOnce, qsizetype(mPieces.size()) - first);
     if (count <= 0) return;
     std::vector<QByteArray> expanded(static_cast<size_t>(count));
-    SideBySide::run(count, [&](qsizetype i) {
+    WorkPool::runOn(mPool, count, [&](qsizetype i) {
       const Piece& piece = mPieces[size_t(first + i)];
       QByteArray part = qUncompress(reinterpret_cast<const uchar*>(piece.compressed.data()), piece.compressed.size());
       if (part.size() == piece.expanded) expanded[size_t(i)] = std::move(part);
@@ -206,6 +206,7 @@ private:
     }
   }
 
+  WorkPool* const mPool;  // none: the pieces expand one after another
   std::vector<Piece> mPieces;
   qsizetype mSize = 0;
   qsizetype mDone = 0;  // pieces expanded so far
@@ -234,12 +235,12 @@ enum class Unexpanded {
   Left,       // left in place for its reader to keep aside and tell (the snapshot)
 };
 
-// The stored JSON object of a file read under the key; nothing when the file is missing, blank,
-// enciphered under another key, damaged or not an object.
-std::optional<QJsonObject> readObject(const QString& file, const QString& key,
+// The stored JSON object of a file read under the key, deciphered on the pool when one is given;
+// nothing when the file is missing, blank, enciphered under another key, damaged or not an object.
+std::optional<QJsonObject> readObject(const QString& file, const QString& key, WorkPool* pool,
                                       Unexpanded unexpanded = Unexpanded::KeptAside) {
   if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
-  const std::optional<QByteArray> expanded = jsonOf(T7NPrivacy::ReadUtf8File(file, key));
+  const std::optional<QByteArray> expanded = jsonOf(T7NPrivacy::ReadUtf8File(file, key, pool));
   if (!expanded) {
     if (unexpanded == Unexpanded::KeptAside)
       qWarning().noquote() << "The portal cache file" << file << "is damaged (its compressed content does not expand); kept"
@@ -272,7 +273,7 @@ bool holds(const QJsonObject& stored, QLatin1String member, const QString& id) {
 QJsonValue none() { return QJsonValue(QJsonValue::Undefined); }
 }  // namespace
 
-QVDCache::QVDCache() {
+QVDCache::QVDCache(WorkPool* pool) : mPool(pool) {
   const QString data = Folders::applicationData();
   if (data.isEmpty()) return;
   const QString portal = child(child(data, kApplicationTitle), QStringLiteral("Portal"));
@@ -330,8 +331,9 @@ QString recordFileName(const QString& id) {
   return safe.isEmpty() ? QString() : safe + kCacheSuffix;
 }
 
-QJsonValue loadRecord(const QString& file, const RecordKind& kind, const QString& workspaceID, const QString& id) {
-  const auto stored = readObject(file, QVDCache::Key(kind.key));
+QJsonValue loadRecord(const QString& file, const RecordKind& kind, const QString& workspaceID, const QString& id,
+                      WorkPool* pool) {
+  const auto stored = readObject(file, QVDCache::Key(kind.key), pool);
   if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed()) || !holds(*stored, kind.idMember, id))
     return none();
   const QJsonValue record = stored->value(kRecordMember);
@@ -348,8 +350,9 @@ bool saveRecord(const QString& file, const RecordKind& kind, const QString& work
       .add(QStringLiteral("cached_at"), secondsSinceEpoch());
   return writeText(compressed(wrapper.toJson()), QVDCache::Key(kind.key), file);
 }
-std::optional<QJsonObject> loadManifest(const QString& file, QVDCache::Kind kind, const QString& workspaceID) {
-  const auto stored = readObject(file, QVDCache::Key(kind));
+std::optional<QJsonObject> loadManifest(const QString& file, QVDCache::Kind kind, const QString& workspaceID,
+                                        WorkPool* pool) {
+  const auto stored = readObject(file, QVDCache::Key(kind), pool);
   if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed())) return std::nullopt;
   const QJsonValue manifest = stored->value(QLatin1String("manifest"));
   if (!manifest.isObject()) return std::nullopt;
@@ -392,8 +395,8 @@ std::optional<QVDPortal::HistoryValues> QVDCache::LoadHistoryValues(const QStrin
                                                                     const QString& workspaceID) const {
   const QString file = HistoryValuesFile(email, workspaceID);
   if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
-  const QByteArray content = T7NPrivacy::ReadUtf8File(file, Key(Kind::QCHistoryRecord));
-  ExpandedPieces pieces(content);
+  const QByteArray content = T7NPrivacy::ReadUtf8File(file, Key(Kind::QCHistoryRecord), mPool);
+  ExpandedPieces pieces(content, mPool);
   auto values = QVDPortal::HistoryValues::fromBytes(pieces);
   const QJsonValue workspace = values ? values->value(kWorkspaceIDMember) : QJsonValue();
   if (!workspace.isString() || !sameText(workspace.toString().trimmed(), workspaceID.trimmed())) return std::nullopt;
@@ -417,7 +420,7 @@ bool QVDCache::SaveHistoryValues(const QString& email, const QString& workspaceI
 
 QJsonValue QVDCache::LoadQCHistoryRecord(const QString& email, const QString& workspaceID,
                                          const QString& captureID) const {
-  return loadRecord(QCHistoryRecordFile(email, workspaceID, captureID), kQCHistory, workspaceID, captureID.trimmed());
+  return loadRecord(QCHistoryRecordFile(email, workspaceID, captureID), kQCHistory, workspaceID, captureID.trimmed(), mPool);
 }
 
 bool QVDCache::SaveQCHistoryRecord(const QString& email, const QString& workspaceID, const QString& captureID,
@@ -429,7 +432,7 @@ bool QVDCache::SaveQCHistoryRecord(const QString& email, const QString& workspac
 }
 
 QJsonValue QVDCache::LoadColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const {
-  return loadRecord(ColorBarRecordFile(email, workspaceID, sourceID), kColorBar, workspaceID, sourceID.trimmed());
+  return loadRecord(ColorBarRecordFile(email, workspaceID, sourceID), kColorBar, workspaceID, sourceID.trimmed(), mPool);
 }
 
 bool QVDCache::SaveColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID,
@@ -441,7 +444,7 @@ bool QVDCache::SaveColorBarRecord(const QString& email, const QString& workspace
 }
 
 QJsonValue QVDCache::LoadJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const {
-  return loadRecord(JobRecordFile(email, workspaceID, sourceID), kJob, workspaceID, sourceID.trimmed());
+  return loadRecord(JobRecordFile(email, workspaceID, sourceID), kJob, workspaceID, sourceID.trimmed(), mPool);
 }
 
 bool QVDCache::SaveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID,
@@ -482,7 +485,7 @@ bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID,
 }
 
 std::optional<QJsonObject> QVDCache::LoadJobRecordManifest(const QString& email, const QString& workspaceID) const {
-  return loadManifest(JobRecordManifestFile(email, workspaceID), Kind::JobManifest, workspaceID);
+  return loadManifest(JobRecordManifestFile(email, workspaceID), Kind::JobManifest, workspaceID, mPool);
 }
 
 bool QVDCache::SaveJobRecordManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest) {
@@ -491,7 +494,7 @@ bool QVDCache::SaveJobRecordManifest(const QString& email, const QString& worksp
 
 std::optional<QJsonObject> QVDCache::LoadColorBarManifest(const QString& email, const QString& workspaceID) const {
   return loadManifest(userFile(mColorBarsFolder, email, workspaceID, kColorBarManifestFile), Kind::ColorBarManifest,
-                      workspaceID);
+                      workspaceID, mPool);
 }
 
 bool QVDCache::SaveColorBarManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest) {
@@ -582,7 +585,7 @@ bool QVDCache::ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const 
   QString marker = ManagedLibraryGeneratedMarkerFile(libraryID, revision);
   if (marker.isEmpty() || !QFileInfo::exists(marker))
     marker = child(ManagedLibraryFolder(libraryID), kLastGeneratedMarker);
-  const auto stored = readObject(marker, Key(Kind::GeneratedMarker));
+  const auto stored = readObject(marker, Key(Kind::GeneratedMarker), nullptr);  // a few bytes
   if (!stored) return false;
   // Markers of earlier versions of the program name the revision "updated_at".
   const QJsonValue named = stored->contains(kRevisionMember) ? stored->value(kRevisionMember)
@@ -592,8 +595,8 @@ bool QVDCache::ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const 
 
 namespace {
 // The stored references document when it was saved under the revision (neither side trimmed).
-std::optional<QJsonObject> referencesOf(const QString& folder, const QString& revision) {
-  auto stored = readObject(child(folder, kReferencesFile), QVDCache::Key(QVDCache::Kind::LibraryReferences));
+std::optional<QJsonObject> referencesOf(const QString& folder, const QString& revision, WorkPool* pool) {
+  auto stored = readObject(child(folder, kReferencesFile), QVDCache::Key(QVDCache::Kind::LibraryReferences), pool);
   const QJsonValue savedUnder = stored ? stored->value(kUpdatedAtMember) : QJsonValue();
   if (!savedUnder.isString() || !sameText(savedUnder.toString(), revision)) return std::nullopt;
   return stored;
@@ -601,11 +604,11 @@ std::optional<QJsonObject> referencesOf(const QString& folder, const QString& re
 }  // namespace
 
 bool QVDCache::ManagedLibraryReferencesAreCurrent(const QString& libraryID, const QString& revision) const {
-  return referencesOf(ManagedLibraryFolder(libraryID), revision).has_value();
+  return referencesOf(ManagedLibraryFolder(libraryID), revision, mPool).has_value();
 }
 
 QJsonValue QVDCache::LoadManagedLibraryReferences(const QString& libraryID, const QString& revision) const {
-  const auto stored = referencesOf(ManagedLibraryFolder(libraryID), revision);
+  const auto stored = referencesOf(ManagedLibraryFolder(libraryID), revision, mPool);
   const QJsonValue references = stored ? stored->value(QLatin1String("response")) : none();
   return isRecord(references) ? references : none();
 }
@@ -627,7 +630,7 @@ bool QVDCache::SaveSnapshot(const QJsonObject& snapshot) {
 
 std::optional<QJsonObject> QVDCache::LoadSnapshot() const {
   if (mFolder.isEmpty()) return std::nullopt;
-  return readObject(child(mFolder, kSnapshotFile), SnapshotKey(), Unexpanded::Left);
+  return readObject(child(mFolder, kSnapshotFile), SnapshotKey(), mPool, Unexpanded::Left);
 }
 
 QString QVDCache::SnapshotFile() const { return child(mFolder, kSnapshotFile); }
@@ -636,11 +639,11 @@ bool QVDCache::SnapshotUnreadable() const {
   const QString file = SnapshotFile();
   if (file.isEmpty()) return false;
   if (!QFileInfo(file).isFile()) return QFileInfo(file + QStringLiteral(".damaged")).isFile();
-  return !readObject(file, SnapshotKey(), Unexpanded::Left);
+  return !readObject(file, SnapshotKey(), mPool, Unexpanded::Left);
 }
 
 QString QVDCache::KeepUnreadableSnapshotAside() {
   const QString file = SnapshotFile();
-  if (file.isEmpty() || !QFileInfo(file).isFile() || readObject(file, SnapshotKey(), Unexpanded::Left)) return {};
+  if (file.isEmpty() || !QFileInfo(file).isFile() || readObject(file, SnapshotKey(), mPool, Unexpanded::Left)) return {};
   return SafeFile::keepAside(file);
 }

@@ -12,6 +12,8 @@
 
 #include "portal_cache/HistoryValues.h"
 
+class WorkPool;
+
 // The portal's store on disk, the folder "Portal" in the application data folder:
 //   Color Bars/<user>/<workspace>/<source id>.cache         colour-bar records
 //   Color Bars/<user>/<workspace>/catalogue.manifest        the colour-bar catalogue last settled
@@ -33,11 +35,15 @@
 // The cache holds nothing in memory but its folders and the outlines of the job records it was
 // asked for (LoadJobRecordOutline). It never throws: a failure comes back as nothing or false.
 // Every operation may be called from any thread.
+//
+// The shell makes the program's cache beside its portal state with the program's pool, on which a
+// large document's deciphering and the kept history values' expansion are split; a cache made
+// without one (a tool's, a test's that only asks where a file lies) reads on the asking thread.
 class QVDCache {
 public:
   // Creates the folders; when one cannot be made, every folder stays unset and the operations
-  // that need one give nothing.
-  QVDCache();
+  // that need one give nothing. The pool, when given, outlives the cache.
+  explicit QVDCache(WorkPool* pool = nullptr);
 
   // "Portal" and its kind folders; empty when unavailable.
   QString Folder() const { return mFolder; }
@@ -172,6 +178,7 @@ private:
   QString ManagedLibraryVersionsFolder(const QString& libraryID) const;
   QString ManagedLibraryGeneratedMarkerFile(const QString& libraryID, const QString& revision) const;
 
+  WorkPool* const mPool;
   QString mFolder;
   QString mManagedLibrariesFolder;
   QString mColorBarsFolder;

@@ -73,7 +73,8 @@ bool ColorTool::_FileImportresultsfromfile_Action() {
   if (!isShowing) return false;
   const QString file = FileChoosers::openFile(FileTypes::VexoOrvelMeasuredSheet());
   if (file.isEmpty()) return true;
-  const PatchSetPtr job = PatchSet::LoadJobFile(file);
+  // Deciphered on the pool the store saves on: a large sheet's file runs to tens of megabytes.
+  const PatchSetPtr job = PatchSet::LoadJobFile(file, mJobs.work());
   if (!job) {
     T7NApp::T7NMessageBox(Translations::kCannotOpen(), Translations::kProblemOpening());
     return true;

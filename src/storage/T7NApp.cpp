@@ -98,7 +98,7 @@ void offerHistoryToPortal(QVDPortal::PortalState& portal, std::shared_ptr<Sqlite
 
 namespace T7NApp {
 
-JobStore::JobStore(QVDPortal::PortalState& portal) : mPortal(portal) {}
+JobStore::JobStore(QVDPortal::PortalState& portal, WorkPool* work) : mPortal(portal), mWork(work) {}
 
 // The state outlives the store: it must not go on finding this history through hooks that no
 // longer serve it, nor keep the file open.

@@ -18,6 +18,7 @@
 #include "portal_state/HistoryPage.h"
 
 class T7NDictionary;
+class WorkPool;
 
 namespace QVDPortal {
 class PortalState;
@@ -102,14 +103,21 @@ void reset();
 // (the history engine, the browser, the portal's workers) reads that history through it, so two
 // states given to two stores never read each other's. On the user-interface thread; going, it
 // withdraws the history from the state. Its history operations below take that state.
+//
+// A save's record text and the decoding of its stored copy are split on the pool the store is
+// made with (the shell's, which outlives it); a store made without one (a tool's, a test's that
+// means none) does that work on the saving thread.
 class JobStore {
 public:
-  explicit JobStore(QVDPortal::PortalState& portal);
+  explicit JobStore(QVDPortal::PortalState& portal, WorkPool* work = nullptr);
   ~JobStore();
   JobStore(const JobStore&) = delete;
   JobStore& operator=(const JobStore&) = delete;
 
   QVDPortal::PortalState& portal() const { return mPortal; }
+  // The pool its saves split their work on, for the panel that saves into it to read a job file
+  // on as well; nullptr when it was made without one.
+  WorkPool* work() const { return mWork; }
   // The open history "history.db", or nullptr when it could not be opened (or none is yet).
   std::shared_ptr<Sqlite::Connection> history() const;
   // Holds the history (nullptr: none) and offers it to the state; start-up, the repair of a
@@ -125,6 +133,7 @@ public:
 
 private:
   QVDPortal::PortalState& mPortal;
+  WorkPool* const mWork;
 };
 
 // --- Start-up and shared services ----------------------------------------------------------

@@ -20,7 +20,7 @@
 #include "job_history/JobHistory.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/SideBySide.h"
+#include "platform/WorkPool.h"
 #include "platform/T7NExtensions.h"
 #include "platform/WriteFailure.h"
 #include "portal_state/QVDPortal.h"
@@ -65,7 +65,7 @@ qsizetype sharesOfPatches(qsizetype patches, bool withCurves) {
   return std::max<qsizetype>(patches / patchesPerShare(withCurves), 1);
 }
 
-// Work on the program's pool over the items in shares, in order, while the thread that made it
+// Work on the store's pool over the items in shares, in order, while the thread that made it
 // goes on: helpers take the shares one by one as they come free, so that a thread slowed by other
 // programs holds up little, and the thread that waits works the shares no helper took, so nothing
 // waits on a busy pool. Work of one share is left to the thread that waits. Every share is waited
@@ -75,11 +75,12 @@ template <class Result>
 class StartedShares {
 public:
   template <class T, class Work>
-  StartedShares(const QList<T>& items, qsizetype shares, Work work, int mostHelpers) : mResults(size_t(shares)) {
+  StartedShares(WorkPool* pool, const QList<T>& items, qsizetype shares, Work work, int mostHelpers)
+      : mResults(size_t(shares)) {
     auto share = [items, shares, work = std::move(work), results = mResults.data()](qsizetype i) {
       results[i] = work(shareOf(items, i, shares));
     };
-    mStarted = shares > 1 ? SideBySide::start(shares, std::move(share), mostHelpers)
+    mStarted = shares > 1 ? WorkPool::startOn(pool, shares, std::move(share), mostHelpers)
                           : WorkPool::Shares::onWaiting(shares, std::move(share));
   }
   StartedShares(const StartedShares&) = delete;
@@ -105,7 +106,7 @@ constexpr qsizetype kPatchTextWithCurves = 16 * 1024;
 // milliseconds. A curve reads only plain values of its patch's colours, which nothing changes
 // while the save waits, and each is worked out on one thread. One that fails is left to the
 // writing, which raises its error as before.
-void workOutCurves(const PatchSet& job) {
+void workOutCurves(WorkPool* pool, const PatchSet& job) {
   QList<std::shared_ptr<DensityDE>> curves;
   QSet<const DensityDE*> listed;
   for (const auto& patch : job.Strip) {
@@ -114,7 +115,7 @@ void workOutCurves(const PatchSet& job) {
       curves.append(patch->optimal);
     }
   }
-  SideBySide::run(curves.size(), [&curves](qsizetype i) {
+  WorkPool::runOn(pool, curves.size(), [&curves](qsizetype i) {
     try {
       curves[i]->getCurve();
       curves[i]->getDLCurve();
@@ -128,13 +129,13 @@ void workOutCurves(const PatchSet& job) {
 // every patch's density curves, tens of megabytes of numbers that took the window's thread a
 // quarter of a second to write. A job that writing would still have to work something out for is
 // written here, on one thread, as before.
-PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
+PatchSet::RecordText writeRecordText(WorkPool* pool, PatchSet& job, const QString& id) {
   if (!job.readyToWritePatchesApart()) return job.toRecordText(true, id, true, true);
   const bool withCurves =
       std::any_of(job.Strip.cbegin(), job.Strip.cend(), [](const auto& patch) { return patch && patch->optimal; });
   const qsizetype shares = sharesOfPatches(job.Strip.size(), withCurves);
   std::vector<QList<QByteArray>> written(static_cast<size_t>(shares));  // each share's own place
-  SideBySide::run(shares, [&](qsizetype share) {
+  WorkPool::runOn(pool, shares, [&](qsizetype share) {
     QList<QByteArray>& texts = written[size_t(share)];
     const PatchSet::PatchList patches = shareOf(job.Strip, share, shares);
     texts.reserve(patches.size());
@@ -161,10 +162,10 @@ constexpr int kDecodingThreads = 4;
 // the history gives it back.
 class StoredCopy {
 public:
-  explicit StoredCopy(const PatchSet::RecordText& text)
-      : mHeaderRead(startHeader(text)),
+  StoredCopy(WorkPool* pool, const PatchSet::RecordText& text)
+      : mHeaderRead(startHeader(pool, text)),
         mShares(
-            text.patches, sharesOfPatches(text.patches.size(), averagePatchText(text) >= kPatchTextWithCurves),
+            pool, text.patches, sharesOfPatches(text.patches.size(), averagePatchText(text) >= kPatchTextWithCurves),
             [](const QList<QByteArray>& texts) {
               PatchSet::PatchList read;
               read.reserve(texts.size());
@@ -185,10 +186,10 @@ public:
 
 private:
   // The header's decoding, beside the patches' when they are split.
-  WorkPool::Shares startHeader(const PatchSet::RecordText& text) {
+  WorkPool::Shares startHeader(WorkPool* pool, const PatchSet::RecordText& text) {
     auto decode = [this, header = text.header](qsizetype) { mHeader = QJsonDocument::fromJson(header).object(); };
     return sharesOfPatches(text.patches.size(), averagePatchText(text) >= kPatchTextWithCurves) > 1
-               ? SideBySide::start(1, std::move(decode), 1)
+               ? WorkPool::startOn(pool, 1, std::move(decode), 1)
                : WorkPool::Shares::onWaiting(1, std::move(decode));
   }
   static qsizetype averagePatchText(const PatchSet::RecordText& text) {
@@ -321,9 +322,9 @@ PatchSetPtr JobStore::saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
     // document to decode the copy from took a third of a large job's save. The text is made
     // before the transaction, so that the file is locked against another copy of the program only
     // while the rows go in; the copy is decoded from the text's parts meanwhile.
-    workOutCurves(*job);
-    const PatchSet::RecordText text = writeRecordText(*job, id);
-    StoredCopy copy(text);
+    workOutCurves(mWork, *job);
+    const PatchSet::RecordText text = writeRecordText(mWork, *job, id);
+    StoredCopy copy(mWork, text);
     SaveMarks marks;
     const PatchSetPtr stored = insertMeasuredJob(mPortal, *database, job, id, text.text, copy, marks);
     if (!stored) return nullptr;

@@ -34,6 +34,7 @@
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
 #include "ShellObjects.h"
+#include "support/TestWorkPool.h"
 
 // A fresh home for each test, an application object made by early start-up, the messages it
 // shows and how it ended. Instrument libraries are looked for in an empty folder unless a test
@@ -43,7 +44,7 @@ protected:
   // The program's portal state as the shell owns it, and the filter values' session of it: made
   // before and let go after the window.
   QVDPortal::PortalState portalState;
-  QVDPortal::HistoryValuesSession historyValues{portalState};
+  QVDPortal::HistoryValuesSession historyValues{portalState, &testWorkPool()};
   // The client of one start, made afresh with each, as each start of the program makes its own.
   QVDPortal::PortalClient& portalClient() const { return *mClient; }
   std::unique_ptr<QVDPortal::PortalClient> mClient;

@@ -33,6 +33,7 @@
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
 #include "ShellObjects.h"
+#include "support/TestWorkPool.h"
 
 // A main window in a fresh home: every user folder under a temporary root, preferences of their
 // own, the application object and menu bar as early start-up makes them, colour science and the
@@ -44,7 +45,7 @@ protected:
   // The program's portal state as the shell owns it, and the filter values' session of it: made
   // before and let go after the window.
   QVDPortal::PortalState portalState;
-  QVDPortal::HistoryValuesSession historyValues{portalState};
+  QVDPortal::HistoryValuesSession historyValues{portalState, &testWorkPool()};
   // The client of one start, made afresh with each, as each start of the program makes its own.
   QVDPortal::PortalClient& portalClient() const { return *mClient; }
   std::unique_ptr<QVDPortal::PortalClient> mClient;

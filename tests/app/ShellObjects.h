@@ -12,7 +12,7 @@
 // cloud catalogue and the pool that split work runs on. Declared before what is handed them, so
 // that they are made before it and let go after it.
 struct ShellObjects {
-  explicit ShellObjects(QVDPortal::PortalState& portal) : jobs(portal), colorBars(portal) {}
+  explicit ShellObjects(QVDPortal::PortalState& portal) : jobs(portal, &work), colorBars(portal) {}
 
   WorkPool work;
   T7NApp::JobStore jobs;

@@ -5,7 +5,6 @@
 #include "AppFixture.h"
 #include "app/PageSetup.h"
 #include "platform/Errors.h"
-#include "platform/SideBySide.h"
 #include "portal/QVDPortalSync.h"
 
 TEST_F(AppTest, PageSetupRoundTripsThroughThePreferences) {
@@ -111,7 +110,7 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
   EXPECT_EQ(AppCore::current(), nullptr);
   App& application = app();
   EXPECT_EQ(AppCore::current(), &application);
-  EXPECT_THROW(App(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work),
+  EXPECT_THROW(App(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars),
                UnsupportedOperationException);
   EXPECT_EQ(AppCore::current(), &application);  // a refused second object leaves the first in place
   AppCore::current()->SavedPrinterSetup() = QPageLayout();
@@ -123,20 +122,8 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
 TEST_F(AppTest, AJobStoreOfAnotherStateIsRefused) {
   QVDPortal::PortalState otherState;
   T7NApp::JobStore otherJobs(otherState);
-  EXPECT_THROW(App(portalClient(), otherJobs, shell.colorBars, shell.portalColorBars, shell.work),
+  EXPECT_THROW(App(portalClient(), otherJobs, shell.colorBars, shell.portalColorBars),
                UnsupportedOperationException);
   EXPECT_EQ(AppCore::current(), nullptr);
 }
 
-// Work that pays to split runs on the shell's pool from the application object's making to its
-// end, and on the asking thread once it went.
-TEST_F(AppTest, WorkIsSplitOnTheShellsPoolWhileTheApplicationObjectLives) {
-  SideBySide::hand(nullptr);  // the one the tests' main hands every test
-  {
-    const App application(portalClient(), shell.jobs, shell.colorBars, shell.portalColorBars, shell.work);
-    WorkPool* const handed = SideBySide::hand(nullptr);
-    SideBySide::hand(handed);
-    EXPECT_EQ(handed, &shell.work);
-  }
-  EXPECT_EQ(SideBySide::hand(nullptr), nullptr) << "taken back as it went";
-}

@@ -17,6 +17,7 @@
 #include "storage/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
+#include "support/TestWorkPool.h"
 
 // A history browser at its design size, shown offscreen, in a fresh home: every user folder
 // under a temporary root, preferences and a history database of their own, colour science
@@ -75,8 +76,8 @@ class HistoryTest : public GraphsTest {
   // bars made with it, and its client, made before and let go after it; the client last, so that
   // its workers stop before what they read goes.
   QVDPortal::PortalState portal;
-  QVDPortal::HistoryValuesSession historyValues{portal};
-  T7NApp::JobStore jobStore{portal};
+  QVDPortal::HistoryValuesSession historyValues{portal, &testWorkPool()};
+  T7NApp::JobStore jobStore{portal, &testWorkPool()};
   T7NApp::ColorBarRegistry colorBars{portal};
   QVDPortal::PortalClient portalClient{portal};
   std::unique_ptr<HistoryControl> history;

@@ -13,6 +13,7 @@
 #include "history_values/HistoryValuesSession.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/JobHistoryFixture.h"
+#include "platform/WorkPool.h"
 
 using T7NApp::SuggestionPair;
 using Suggestions = QList<SuggestionPair>;
@@ -122,6 +123,30 @@ TEST_F(HistorySuggestionsTest, TheListsCountForThePortalStateTheyAreGiven) {
   QVDPortal::HistoryValuesSession another(portal);
   EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(another)) << "the counts of another session";
   EXPECT_EQ(T7NApp::getColorUsage(another, {}), T7NApp::getColorUsage(historyValues, {}));
+}
+
+// The portal's values of many jobs are counted in shares on the pool the session was made with;
+// a session made without one counts the same alone.
+TEST_F(HistorySuggestionsTest, ManyJobsValuesAreCountedOnTheSessionsPoolOrAlone) {
+  QJsonArray records;
+  for (int n = 0; n < 25000; ++n)
+    records << QJsonObject{{"capture_id", QString("portal-capture-%1").arg(n)},
+                           {"created_by", "user-a"},
+                           {"colors", QJsonArray{QString("Tone %1").arg(n % 37)}},
+                           {"fields", QJsonArray{QJsonObject{{"key", "Press"}, {"value", QString("P%1").arg(n % 13)}}}}};
+  portal.setHistorySuggestionData(
+      QVDPortal::HistoryValues(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}}));
+  WorkPool pool(2);
+  QVDPortal::HistoryValuesSession pooled(portal, &pool);
+  const Suggestions colours = T7NApp::getColorUsage(pooled, {});
+  EXPECT_GT(pool.helpersLent(), 0) << "the counts never reached the session's pool";
+  const qint64 lent = pool.helpersLent();
+  QVDPortal::HistoryValuesSession alone(portal);
+  EXPECT_EQ(T7NApp::getColorUsage(alone, {}), colours);
+  EXPECT_EQ(pool.helpersLent(), lent);
+  // The signed-in user's 25,000 jobs over 37 tones, beside the local jobs' colours.
+  ASSERT_FALSE(colours.isEmpty());
+  EXPECT_GE(colours.first().second, 25000 / 37);
 }
 
 TEST_F(HistorySuggestionsTest, FailuresOfOneSourceOrTheOther) {

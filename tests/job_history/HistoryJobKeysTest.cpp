@@ -3,7 +3,7 @@
 #include <csignal>
 #include <functional>
 
-#include "JobHistoryFixture.h"
+#include "HistoryUpgradeFixture.h"
 #include "job_history/HistoryJobKeys.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
@@ -12,59 +12,8 @@ using T7NApp::JobHistory;
 
 namespace {
 
-// A history file as version 4 of the program wrote it (its schema, its rows), stepped to the
-// current version by opening it; and the job keys the triggers keep from then on.
-class HistoryJobKeysTest : public JobHistoryTest {
-protected:
-  QString olderFile() const { return path("older.db"); }
-  QString key() const { return StorageSettings::historyDatabaseKey(); }
-
-  // Version 4's schema and `jobs` rows: bound to kWorkspace by kUser, unbound, by another
-  // creator, and one whose record is not JSON, in turn; each with a colour and a metadata pair.
-  // At the 1 KiB cipher pages every history had then.
-  void writeVersion4(int jobs) {
-    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::Create, Sqlite::Connection::Origin::Ours,
-                             Sqlite::Connection::kSmallPages);
-    older.exec("create table version (vers integer); insert into version values (4);"
-               "create table history (id text, stamp datetime, title text, comment text, data text, "
-               "workspace_id text, created_by_user_id text, created_by_email text);"
-               "create table metadata (job_id text, key text, value text); create table colors (job_id, color text);"
-               "create index job_comment on history (comment); create index job_workspace on history (workspace_id);"
-               "create index job_workspace_creator on history (workspace_id, created_by_user_id);");
-    Sqlite::Transaction transaction(older);
-    for (int n = 1; n <= jobs; ++n) {
-      const QString id = jobID(n);
-      const int kind = n % 4;
-      insert(Row{.id = id,
-                 .title = QString("job %1").arg(n),
-                 .comment = "Épreuve",
-                 .stamp = QString("2024-03-05 %1:%2:00").arg(n / 60 % 24, 2, 10, QChar('0')).arg(n % 60, 2, 10, QChar('0')),
-                 .workspace = kind == 1 ? QString() : QString(kWorkspace),
-                 .creator = kind == 1 ? QString() : kind == 2 ? QString("user-b") : QString(kUser),
-                 .colors = {QString("Cyan %1").arg(n)},
-                 .metadata = {{"press", QString("press %1").arg(n % 3)}},
-                 .data = kind == 3 ? QString("not json") : QString(R"({"name":"job %1"})").arg(n)},
-             &older);
-    }
-    transaction.commit();
-  }
-
-  std::shared_ptr<Sqlite::Connection> openOlder() {
-    return T7NApp::HistoryDB().GetDatabase(olderFile(), key(), T7NApp::HistoryDB::kVersion);
-  }
-
-  static QStringList column(Sqlite::Connection& database, const QString& sql) {
-    QStringList values;
-    Sqlite::Statement query = database.prepare(sql);
-    while (query.step()) values << (query.isNull(0) ? QString("<null>") : query.columnText(0));
-    return values;
-  }
-  static qint64 number(Sqlite::Connection& database, const QString& sql) {
-    Sqlite::Statement query = database.prepare(sql);
-    return query.step() ? query.columnInt64(0) : -1;
-  }
-  static qint64 version(Sqlite::Connection& database) { return number(database, "select max(vers) from version"); }
-};
+// The job keys the triggers keep, and the steps from version 4 (HistoryUpgradeFixture.h).
+class HistoryJobKeysTest : public HistoryUpgradeTest {};
 
 TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
   writeVersion4(8);
@@ -187,7 +136,8 @@ TEST_F(HistoryJobKeysTest, AStepCutShortByAKilledProgramLeavesVersion4Usable) {
 // off is taken again at the next open, and the file then holds what an upgrade without the kill
 // gives. The upgrade tells how far it is in thousandths, rising to the whole.
 TEST_F(HistoryJobKeysTest, AKillAtAnyPointOfTheUpgradeLosesNothingAndTheNextOpenGoesOn) {
-  writeVersion4(300);
+  // Records of some kilobytes, so that their read is long enough to be told, and killed, midway.
+  writeVersion4(2000, 4000);
   const QString pristine = path("pristine.db");
   ASSERT_TRUE(QFile::copy(olderFile(), pristine));
   const auto contents = [](Sqlite::Connection& database) {
@@ -197,6 +147,7 @@ TEST_F(HistoryJobKeysTest, AKillAtAnyPointOfTheUpgradeLosesNothingAndTheNextOpen
           "select job_id, capture_id, stamp, workspace_id, creator, title, portal_job_id from job_keys order by job_id",
           "select * from usage_creators order by 1, 2, 3", "select * from usage_colors order by 1, 2, 3",
           "select * from usage_metadata order by 1, 2, 3, 4", "select count(*) from history",
+          "select job_row, id, workspace_id, created_by_user_id, created_by_email from job_columns order by job_row",
           "select name from sqlite_master order by name"}) {
       Sqlite::Statement rows = database.prepare(query);
       while (rows.step()) {
@@ -229,8 +180,9 @@ TEST_F(HistoryJobKeysTest, AKillAtAnyPointOfTheUpgradeLosesNothingAndTheNextOpen
     int killAt;  // the first thousandth told from which on the program is killed
     qint64 versionLeft;
   } cases[] = {
-      {"once the records are read, in the first step", 700, 4},
-      {"in the second step", 741, 5},
+      {"while the records are read", 1, 4},
+      {"once the records are read, in the first step", 449, 4},
+      {"in the second step", 514, 5},
       {"at the end of the second step", 1000, 5},
   };
   for (const auto& c : cases) {
@@ -250,7 +202,7 @@ TEST_F(HistoryJobKeysTest, AKillAtAnyPointOfTheUpgradeLosesNothingAndTheNextOpen
     {
       Sqlite::Connection left(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
       EXPECT_EQ(version(left), c.versionLeft);
-      EXPECT_EQ(number(left, "select count(*) from history"), 300);
+      EXPECT_EQ(number(left, "select count(*) from history"), 2000);
     }
     const auto database = openOlder();
     ASSERT_TRUE(database);

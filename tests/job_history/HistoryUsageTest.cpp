@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "JobHistoryFixture.h"
+#include "job_history/HistoryUsage.h"
 
 namespace {
 
@@ -62,6 +63,11 @@ TEST_F(HistoryUsageTest, TheCountsFollowEveryKindOfWrite) {
          insertJob(3, "c", 3);
        }},
       {"the same job identifier twice", [this] { insertJob(2, "b again", 2, Row{.colors = {"Black"}}); }},
+      {"colour rows naming their job by its text and by the same bytes as a blob",
+       [&] {
+         insert(Row{.id = "4711", .title = "digits", .stamp = "2024-03-04 12:00:00"});
+         run("insert into colors (job_id, color) values ('4711', 'Teal'), (x'34373131', 'Teal')");
+       }},
       {"bound to the workspace",
        [this] { ASSERT_TRUE(T7NApp::BindHistoryJobToWorkspace(portal, jobID(1), kWorkspace)); }},
       {"creator and address changed",
@@ -80,6 +86,11 @@ TEST_F(HistoryUsageTest, TheCountsFollowEveryKindOfWrite) {
     SCOPED_TRACE(step.name);
     step.write();
     expectUsageMatchesTheJobRows(db());
+    // Filled afresh from the rows, as the upgrade fills them, the counts are the same.
+    Sqlite::Transaction refill(db());
+    T7NApp::HistoryUsage::create(db());
+    expectUsageMatchesTheJobRows(db());
+    refill.rollback();
   }
   EXPECT_EQ(column(db(), "select count(*) from usage_creators where jobs <= 0"), QStringList{"0"}) << "no empty rows stay";
   EXPECT_EQ(column(db(), "select count(*) from usage_colors where uses <= 0"), QStringList{"0"});

@@ -19,6 +19,7 @@
 #include "support/ColourManagement.h"
 #include "support/TempFolder.h"
 #include "support/TextPrinting.h"
+#include "support/TestWorkPool.h"
 
 // A history database of its own in a temporary folder, open in a job store of its own made with a
 // portal state of its own that tests set and hand to what they call:
@@ -27,7 +28,7 @@
 class JobHistoryTest : public TempFolderTest {
 protected:
   QVDPortal::PortalState portal;
-  T7NApp::JobStore jobStore{portal};
+  T7NApp::JobStore jobStore{portal, &testWorkPool()};
 
   using PatchSetPtr = T7NApp::PatchSetPtr;
   using Pairs = QList<T7NApp::JobHistory::MetadataPair>;

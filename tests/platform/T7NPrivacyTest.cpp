@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "platform/T7NPrivacy.h"
+#include "support/TestWorkPool.h"
 #include "support/TempFolder.h"
 
 using namespace T7NPrivacy;
@@ -61,13 +62,17 @@ TEST(T7NPrivacy, BytesThatAreNoTextRoundTripAndMatchTheTextForm) {
   EXPECT_EQ(EncryptBytes(QByteArray("{\"a\":1}"), kKey), Encrypt("{\"a\":1}", kKey));
   EXPECT_EQ(DecryptBytes(Encrypt(QString::fromUtf8("Grün"), kKey), kKey), QString::fromUtf8("Grün").toUtf8());
   EXPECT_EQ(DecryptBytes("[1,2]", kKey), QByteArray("[1,2]"));
-  // Megabytes, deciphered in pieces side by side: every piece chained from the one before.
+  // Megabytes, deciphered in pieces side by side on the pool the caller hands, every piece chained
+  // from the one before, and alone without one.
   QByteArray large(5 * 1024 * 1024 + 3, Qt::Uninitialized);
   for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 31 + i / 4099) % 256);
   const QString largeBody = EncryptBytes(large, kKey);
-  EXPECT_EQ(DecryptBytes(largeBody, kKey), large);
-  EXPECT_TRUE(DecryptBytes(QString(largeBody).replace(largeBody.size() / 2, 1, u'*'), kKey).isEmpty())
-      << "a character outside the alphabet in the middle of a piece";
+  for (WorkPool* pool : {&testWorkPool(), static_cast<WorkPool*>(nullptr)}) {
+    SCOPED_TRACE(pool ? "on the pool" : "alone");
+    EXPECT_EQ(DecryptBytes(largeBody, kKey, pool), large);
+    EXPECT_TRUE(DecryptBytes(QString(largeBody).replace(largeBody.size() / 2, 1, u'*'), kKey, pool).isEmpty())
+        << "a character outside the alphabet in the middle of a piece";
+  }
 }
 
 TEST(T7NPrivacy, KnownAnswerOfTheScheme) {
@@ -117,14 +122,14 @@ TEST(T7NPrivacy, WhatEarlierCopiesEncipheredStillReadsAndIsWrittenTheSame) {
     EXPECT_EQ(Decrypt(QLatin1String(c.stored), key), text) << c.key << " / " << c.text;
     EXPECT_EQ(Encrypt(text, key), QLatin1String(c.stored)) << c.key << " / " << c.text;
   }
-  // Megabytes, deciphered in pieces side by side on the pool the tests' main hands over.
+  // Megabytes, deciphered in pieces side by side on the tests' pool.
   QByteArray large(5 * 1024 * 1024 + 3, Qt::Uninitialized);
   for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 31 + i / 4099) % 256);
   const QString body = EncryptBytes(large, kKey);
   EXPECT_EQ(body.size(), 9320699);
   EXPECT_EQ(QCryptographicHash::hash(body.toLatin1(), QCryptographicHash::Sha256).toHex(),
             "ba00fdc7ddcbb7c0e11a53dcbfe6b0cf233c6c9e7bdb528c38425d84bf638f5a");
-  EXPECT_EQ(DecryptBytes(body, kKey), large);
+  EXPECT_EQ(DecryptBytes(body, kKey, &testWorkPool()), large);
 }
 
 TEST(T7NPrivacy, PlainTextAndEmptyKeysPassThrough) {

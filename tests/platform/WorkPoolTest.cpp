@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SideBySide.h"
 #include "platform/WorkPool.h"
 
 namespace {
@@ -177,18 +176,18 @@ TEST(WorkPoolTest, AValueLaterIsWorkedOnceWhereverItIsAskedFor) {
   EXPECT_FALSE(WorkPool::Later<int>().valid());
 }
 
-TEST(SideBySideTest, RunsOnTheHandedPoolAndOnTheAskingThreadWithoutOne) {
+// Work whose owner was handed a pool splits on it; without one, on the asking thread alone.
+TEST(WorkPoolTest, WorkOnAPoolGivenOrNone) {
   WorkPool pool(2);
-  SideBySide::hand(&pool);
-  EXPECT_EQ(SideBySide::shares(100, 1), 3);
+  EXPECT_EQ(WorkPool::sharesOn(&pool, 100, 1), 3);
   std::atomic<int> runs = 0;
-  SideBySide::run(5, [&](qsizetype) { ++runs; });
+  WorkPool::runOn(&pool, 5, [&](qsizetype) { ++runs; });
   EXPECT_EQ(runs, 5);
+  EXPECT_GT(pool.helpersLent(), 0) << "an idle pool lends its helpers";
 
-  SideBySide::hand(nullptr);
-  EXPECT_EQ(SideBySide::shares(100, 1), 1);
+  EXPECT_EQ(WorkPool::sharesOn(nullptr, 100, 1), 1);
   std::set<std::thread::id> workers;
-  SideBySide::run(5, [&](qsizetype) { workers.insert(std::this_thread::get_id()); });
-  SideBySide::start(3, [&](qsizetype) { workers.insert(std::this_thread::get_id()); }).wait();
+  WorkPool::runOn(nullptr, 5, [&](qsizetype) { workers.insert(std::this_thread::get_id()); });
+  WorkPool::startOn(nullptr, 3, [&](qsizetype) { workers.insert(std::this_thread::get_id()); }).wait();
   EXPECT_EQ(workers, std::set{std::this_thread::get_id()});
 }

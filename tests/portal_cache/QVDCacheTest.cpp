@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/T7NPrivacy.h"
+#include "platform/WorkPool.h"
 #include "portal_cache/HistoryValues.h"
 #include "portal_cache/QVDCache.h"
 #include "support/FileSizeLimit.h"
@@ -655,7 +656,9 @@ TEST_F(QVDCacheTest, HistoryValuesAreKeptPerUserAndWorkspace) {
 // Values of many jobs are kept in pieces, which read back whole; content whose pieces do not add
 // up, or do not expand to the lengths they begin with, reads as none.
 TEST_F(QVDCacheTest, ManyJobsValuesAreKeptInPiecesThatReadBackWhole) {
-  QVDCache cache;
+  // As the shell makes the program's: the pieces expand and the file is deciphered on its pool.
+  WorkPool pool(2);
+  QVDCache cache(&pool);
   QJsonArray records;
   for (int n = 0; n < 40000; ++n) {
     records << QJsonObject{{"job_id", QString("job-%1").arg(n)},
@@ -668,6 +671,10 @@ TEST_F(QVDCacheTest, ManyJobsValuesAreKeptInPiecesThatReadBackWhole) {
   const auto kept = cache.LoadHistoryValues(kEmail, kWorkspace);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->toJson(), json);
+  EXPECT_GT(pool.helpersLent(), 0) << "the reading never reached the cache's pool";
+  const auto alone = QVDCache().LoadHistoryValues(kEmail, kWorkspace);
+  ASSERT_TRUE(alone) << "read without a pool";
+  EXPECT_EQ(alone->toJson(), json);
 
   QDirIterator files(cache.QCHistoryFolder(), {"*.values"}, QDir::Files, QDirIterator::Subdirectories);
   ASSERT_TRUE(files.hasNext());

@@ -20,6 +20,7 @@
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
+#include "support/TestWorkPool.h"
 
 // A fresh application data folder, preferences and portal state for every test of the storage
 // module, with helpers that build colour bars and jobs, sign in to a workspace and look into the
@@ -29,7 +30,7 @@ protected:
   // The portal state the test hands to what it calls, and the job store made with it, as the
   // shell owns the program's.
   QVDPortal::PortalState portalState;
-  T7NApp::JobStore jobStore{portalState};
+  T7NApp::JobStore jobStore{portalState, &testWorkPool()};
 
   using PatchSetPtr = T7NApp::PatchSetPtr;
 

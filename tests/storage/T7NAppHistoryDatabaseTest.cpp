@@ -43,15 +43,16 @@ protected:
 TEST_F(T7NAppHistoryDatabase, ANewFileHasTheCurrentSchemaAndNoRows) {
   const auto db = open();
   ASSERT_TRUE(db);
-  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_keys", "job_keys_since_statistics", "metadata",
+  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_columns", "job_keys", "job_keys_since_statistics", "metadata",
                                                "sqlite_stat1", "usage_colors", "usage_creators", "usage_metadata", "version"}));
   EXPECT_EQ(schema(*db, "index"),
-            (QStringList{"job_comment", "job_keys_capture", "job_keys_local", "job_keys_upload", "job_metadata",
+            (QStringList{"job_columns_id", "job_comment", "job_keys_capture", "job_keys_local", "job_keys_upload", "job_metadata",
                          "job_metadata_key", "job_metadata_value", "job_workspace", "job_workspace_creator",
-                         "search_color_job", "search_color_name", "search_comment", "search_job_date", "search_job_id",
+                         "search_color_job", "search_color_name", "search_comment", "search_job_date", "search_job_row",
                          "search_metadata_job", "search_metadata_value", "search_title", "sqlite_autoindex_job_keys_1"}));
   EXPECT_EQ(schema(*db, "trigger"),
-            (QStringList{"job_keys_count_insert", "job_keys_count_upload", "job_keys_delete", "job_keys_insert",
+            (QStringList{"job_columns_delete", "job_columns_insert", "job_columns_update",
+                         "job_keys_count_insert", "job_keys_count_upload", "job_keys_delete", "job_keys_insert",
                          "job_keys_update", "usage_colors_delete",
                          "usage_colors_insert", "usage_colors_update", "usage_history_delete", "usage_history_insert",
                          "usage_history_update", "usage_metadata_delete", "usage_metadata_insert", "usage_metadata_update"}));
@@ -79,7 +80,7 @@ TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed
   EXPECT_EQ(rows(*db, "select vers from version order by rowid"), (QStringList{"1", "2", "3", "4", "5", "6"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "comment", "data", "title", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
-  EXPECT_EQ(schema(*db, "index").size(), 18);
+  EXPECT_EQ(schema(*db, "index").size(), 19);
   EXPECT_EQ(rows(*db, "select id, title, workspace_id, created_by_user_id, created_by_email from history order by id"),
             (QStringList{"a|job a|<null>|<null>|<null>", "b|press 2|<null>|<null>|<null>", "c|<null>|<null>|<null>|<null>",
                          "d|<null>|<null>|<null>|<null>", "e|<null>|<null>|<null>|<null>", "f|épreuve|<null>|<null>|<null>"}));
@@ -96,10 +97,10 @@ TEST_F(T7NAppHistoryDatabase, ColumnsAlreadyPresentAreNotAddedAgain) {
       {"version 1 with a title in capitals", 1, "id text, stamp datetime, comment text, data text, TITLE text",
        {"id", "stamp", "comment", "data", "TITLE", "workspace_id", "created_by_user_id", "created_by_email"}},
       {"version 2 with a workspace column", 2, "id text, stamp datetime, title text, data text, workspace_id text",
-       {"id", "stamp", "title", "data", "workspace_id", "created_by_user_id", "created_by_email"}},
+       {"id", "stamp", "title", "data", "workspace_id", "created_by_user_id", "created_by_email", "comment"}},
       {"version 3 with only the creator e-mail", 3,
        "id text, stamp datetime, title text, data text, workspace_id text, created_by_email text",
-       {"id", "stamp", "title", "data", "workspace_id", "created_by_email", "created_by_user_id"}},
+       {"id", "stamp", "title", "data", "workspace_id", "created_by_email", "created_by_user_id", "comment"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "colour/cmSpectral.h"
 #include "job_history/HistorySalvage.h"
 #include "job_history/JobHistory.h"
+#include "platform/WorkPool.h"
 #include "portal_state/QVDPortalModule.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
@@ -268,6 +269,29 @@ TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
       EXPECT_EQ(mine->Result, theirs->Result);
       EXPECT_EQ(mine->computedDE, theirs->computedDE);
     }
+  }
+}
+
+// A save's record text and the decoding of its copy are split on the pool its store was made with;
+// a store made without one saves the same sheet on the saving thread alone.
+TEST_F(T7NAppJobs, AStoreSplitsItsSavesOnThePoolItWasMadeWithOrSavesAlone) {
+  WorkPool pool(2);
+  for (WorkPool* given : {&pool, static_cast<WorkPool*>(nullptr)}) {
+    SCOPED_TRACE(given ? "with a pool" : "without one");
+    QVDPortal::PortalState state;
+    signInToPortal(state, kWorkspace, kUser, kEmail, true, false);
+    T7NApp::JobStore store(state, given);
+    store.setHistory(jobStore.history());
+    const qint64 lentBefore = pool.helpersLent();
+    // A sheet judged against its paper, its curves in the record: a megabyte of text, which splits.
+    const PatchSetPtr stored = store.saveMeasuredJob(pressSheet(24));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->count(), 24);
+    const auto record = T7NApp::JobHistory::GetHistoryRowByID(state, stored->ID, false, std::nullopt);
+    ASSERT_TRUE(record && record->job());
+    EXPECT_EQ(stored->toJSON(true, false, true, true), record->job()->toJSON(true, false, true, true));
+    if (given) EXPECT_GT(pool.helpersLent(), lentBefore) << "the save's work never reached the store's pool";
+    else EXPECT_EQ(pool.helpersLent(), lentBefore);
   }
 }
 

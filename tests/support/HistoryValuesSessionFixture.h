@@ -4,6 +4,7 @@
 
 #include "history_values/HistoryValuesSession.h"
 #include "portal_state/QVDPortal.h"
+#include "support/TestWorkPool.h"
 
 // The filter values' session of the portal state a fixture holds, as the shell makes one beside
 // its state: made at its first use, and made again for a state the fixture put in place of the
@@ -15,7 +16,7 @@ public:
   QVDPortal::HistoryValuesSession& of(QVDPortal::PortalState& portal) {
     if (!mSession || &mSession->portal() != &portal) {
       mSession.reset();
-      mSession = std::make_unique<QVDPortal::HistoryValuesSession>(portal);
+      mSession = std::make_unique<QVDPortal::HistoryValuesSession>(portal, &testWorkPool());
     }
     return *mSession;
   }

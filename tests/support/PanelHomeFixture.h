@@ -14,6 +14,7 @@
 #include "storage/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
+#include "support/TestWorkPool.h"
 
 // A fresh home for a panel: every user folder under a temporary root whose desktop holds the hot
 // folder "Vexo Orvel Output", preferences and a history database of their own, colour science
@@ -60,7 +61,7 @@ protected:
 
   QVDPortal::PortalState portalState;
   // The job store made with it, which the panels save into.
-  T7NApp::JobStore jobStore{portalState};
+  T7NApp::JobStore jobStore{portalState, &testWorkPool()};
   std::unique_ptr<T7NDictionary> preferences;
   QList<ModalQuestions::Question> questions;
   QVariant answer;

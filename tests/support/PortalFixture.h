@@ -22,6 +22,7 @@
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
+#include "support/TestWorkPool.h"
 
 // A stand-in portal seeded with the demo account, fresh preferences and credentials in memory,
 // and a portal state of the test's own with what the shell makes with the program's: the job
@@ -157,7 +158,7 @@ protected:
   std::unique_ptr<QVDPortal::PortalState> mPortalState = std::make_unique<QVDPortal::PortalState>();
   // What the shell makes with its state, made again with each state.
   struct MadeWithState {
-    explicit MadeWithState(QVDPortal::PortalState& portal) : jobs(portal), colorBars(portal) {}
+    explicit MadeWithState(QVDPortal::PortalState& portal) : jobs(portal, &testWorkPool()), colorBars(portal) {}
     T7NApp::JobStore jobs;
     T7NApp::ColorBarRegistry colorBars;
     QVDPortal::RegisteredColorBars portalColorBars{colorBars};

@@ -9,7 +9,6 @@
 #include "platform/Folders.h"
 #include "platform/InterfaceScale.h"
 #include "platform/ProcessState.h"
-#include "platform/SideBySide.h"
 #include "support/ChildProgram.h"
 #include "support/TestWorkPool.h"
 
@@ -19,28 +18,22 @@ WorkPool* theTestWorkPool = nullptr;
 
 // Each test runs as if it were the first of a fresh process, whatever ran before it in this one
 // (a shuffled or sharded run puts any test after any other): the module state is put back before
-// it starts and after it ends, and it gets an empty folder root of its own. Like the program, it
-// has a pool to split work on, handed again at every start: an application a test made takes its
-// own back when it goes.
+// it starts and after it ends, and it gets an empty folder root of its own.
 class FreshProcessState : public ::testing::EmptyTestEventListener {
 public:
-  explicit FreshProcessState(WorkPool& work) : mWork(work) {}
   void OnTestStart(const ::testing::TestInfo&) override {
     ProcessState::resetAll();
-    SideBySide::hand(&mWork);
     mRoot = std::make_unique<QTemporaryDir>();
     mRunRoot = Folders::overrideRoot();
     Folders::setOverrideRoot(mRoot->path());
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     ProcessState::resetAll();
-    SideBySide::hand(nullptr);
     Folders::setOverrideRoot(mRunRoot);
     mRoot.reset();
   }
 
 private:
-  WorkPool& mWork;
   std::unique_ptr<QTemporaryDir> mRoot;
   QString mRunRoot;
 };
@@ -59,14 +52,15 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsEmpty("ORVEL_TEST_FIT_TO_SCREEN")) InterfaceScale::fitToScreens();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vexo Orvel 2 Tests");
+  // The program's pool, as the shell makes its own: a child program's fixtures hand it down too.
+  WorkPool work;
+  theTestWorkPool = &work;
   // A child started by ChildProgramRun runs its one program instead of the tests, on the root
   // its parent gave it: a folder of its own would be left behind whenever a test kills it.
   if (const int childExit = runChildProgramIfAsked(argc, argv); childExit >= 0) return childExit;
   QTemporaryDir root;
   Folders::setOverrideRoot(root.path());
   ::testing::InitGoogleTest(&argc, argv);
-  WorkPool work;
-  theTestWorkPool = &work;
-  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState(work));
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
   return RUN_ALL_TESTS();
 }
