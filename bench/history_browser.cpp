@@ -1004,14 +1004,12 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
 // (an operator who was waiting for it presses at once; one who was reading, a moment later, when
 // what the collection let go of is handed back and the lists' counts arrive). "browser ms" is the
 // press's part of the user-interface thread, "longest step ms" its longest step in the press,
-// "collection ms" the collection's time from the opening of the page to its end (the mean; "first
-// collection min/median/max ms" of the repetitions, for the spread a mean hides on a busy machine).
+// "collection ms" the collection's time from the opening of the page to its end.
 void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   if (QString message; !readyForTheValues(trip, message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0, collectionMs = 0;
-  std::vector<double> collections;
   for (auto _ : state) {
     state.PauseTiming();
     QVDPortal::ClearHistorySuggestions(benchPortal());
@@ -1025,8 +1023,7 @@ void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
     constexpr int kNoDateFilter = 1;
     emit history.dateoption(kNoDateFilter)->Tapped();
     RoundTrip::turnTheLoopWhile([] { return QVDPortal::HistorySuggestionsInProgress(benchHistoryValues()); }, kLongestWaitMs);
-    collections.push_back(double(collecting.nsecsElapsed()) / 1e6);
-    collectionMs += collections.back();
+    collectionMs += double(collecting.nsecsElapsed()) / 1e6;
     if (!benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(benchHistoryValues())));
     RoundTrip::turnTheLoopWhile([] { return true; }, int(state.range(0)));
     trip.takeBrowserMs();
@@ -1044,12 +1041,6 @@ void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
   state.counters["slowest browser ms"] = slowestBrowserMs;
   state.counters["longest step ms"] = longestStepMs;
   state.counters["collection ms"] = benchmark::Counter(collectionMs, benchmark::Counter::kAvgIterations);
-  std::sort(collections.begin(), collections.end());
-  if (!collections.empty()) {
-    state.counters["first collection min ms"] = collections.front();
-    state.counters["first collection median ms"] = collections[collections.size() / 2];
-    state.counters["first collection max ms"] = collections.back();
-  }
   state.counters["jobs"] = double(benchPortal().CloudHistoryValues()->jobCount());
   QVDPortal::ClearHistorySuggestions(benchPortal());
 }

@@ -9,13 +9,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <exception>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -58,57 +54,40 @@ public:
       : mSession(session), mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(worker.State.Cache()), mClient(CreateAPIClient(worker.Client)),
         mPageClient(mClient), mKept(kept) {
     mProgressTold.start();
-    mPreparing.setMaxThreadCount(1);
   }
-  // A page still on its way holds the page client, and a batch being prepared reads this
-  // collection: a collection that stops waits for both.
-  ~Collection() {
-    mAhead.waitForFinished();
-    mNextBatch.waitForFinished();
-  }
+  // A page still on its way holds the page client: a collection that stops waits for it.
+  ~Collection() { mAhead.waitForFinished(); }
   Collection(const Collection&) = delete;
   Collection& operator=(const Collection&) = delete;
 
   HistoryValues run() {
     QJsonObject result{{QStringLiteral("scope"), mWorker.HistorySuggestionScope},
                        {QStringLiteral("workspace_id"), mWorkspaceID}};
-    Page page = readPage(0);
-    adopt(page);
-    takePreviousValues();
-    if (mWorker.HistorySuggestionReach == ReloadReach::FirstPageWhileUnchanged && heldValuesStand(page.answer)) {
-      checkCurrent();
-      mTookHeldValues = true;
-      return mPreviousValues;
-    }
-    if (page.answer.value(QLatin1String("creator_options")).isArray())
-      result.insert(QStringLiteral("creator_options"), page.answer.value(QLatin1String("creator_options")));
-    // Looked up from here on by the batches prepared on their own thread, which only read them.
-    placePrevious();
-    // The next page is asked for while this one's jobs are taken: a hundred thousand jobs are
-    // two hundred pages, and each answer otherwise adds the portal's time to the collection's.
-    askAfter(page);
-    std::optional<Page> next;
-    for (bool first = true;; first = false) {
-      // The page after is read as the last batch of this one is about to be taken, so that its
-      // first batch is prepared meanwhile; it counts as read once this one's jobs are taken.
-      takePage(page, [&]() -> std::shared_ptr<const QList<Listed>> {
-        if (page.end >= page.total) return nullptr;
-        next = readPage(page.end);
-        askAfter(*next);
-        return next->listed;
-      });
-      if (first) {
+    qint64 offset = 0;
+    do {
+      const QJsonObject page = nextPage(offset);
+      if (offset == 0) takePreviousValues();
+      if (offset == 0 && mWorker.HistorySuggestionReach == ReloadReach::FirstPageWhileUnchanged && heldValuesStand(page)) {
+        checkCurrent();
+        mTookHeldValues = true;
+        return mPreviousValues;
+      }
+      if (offset == 0 && page.value(QLatin1String("creator_options")).isArray())
+        result.insert(QStringLiteral("creator_options"), page.value(QLatin1String("creator_options")));
+      const QJsonArray records = page.value(QLatin1String("records")).toArray();
+      // The next page is asked for while this one's jobs are taken: a hundred thousand jobs are
+      // two hundred pages, and each answer otherwise adds the portal's time to the collection's.
+      if (offset + records.size() < mTotal) askAhead(offset + records.size());
+      takePage(records);
+      if (offset == 0) {
         // The total is the portal's word: room is made for no more jobs than a history reaches,
         // and past that the lists grow as the pages come.
         const qint64 promised = std::min(mTotal, kMostJobsMadeRoomFor);
         mValues.reserveFor(promised);
         mTaken.reserveFor(promised);
       }
-      if (!next) break;
-      page = std::move(*next);
-      next.reset();
-      adopt(page);
-    }
+      offset += records.size();
+    } while (offset < mTotal);
     checkCurrent();
     result.insert(QStringLiteral("total"), mTotal);
     if (mLeftOutCount > 0) {
@@ -180,20 +159,10 @@ private:
     return fetch(mSession, mPageClient, mWorkspaceID, offset);
   }
 
-  // A page of the portal's answer read and held to the rules, its jobs listed.
-  struct Page {
-    QJsonObject answer;
-    std::shared_ptr<const QList<Listed>> listed;
-    qint64 end = 0;  // the offset of the page after
-    qint64 total = -1;
-    qint64 uploadMark = 0;
-    qint64 notedOnPortal = -1;
-  };
-
   // The page at the offset, held to the page rule and to the first page's total. This program's
   // uploads go on meanwhile, and each adds one to the total: the mark of their notes, taken with
   // the page, says by how much it may have grown. Any other change is someone else's.
-  Page readPage(qint64 offset) {
+  QJsonObject nextPage(qint64 offset) {
     const Fetched fetched = pageAt(offset);
     checkCurrent();
     if (!fetched.answer) throw Refused{fetched.message};
@@ -206,101 +175,35 @@ private:
                      {QStringLiteral("total"), total}};
     if (answer.contains(QLatin1String("records"))) page.insert(QStringLiteral("records"), answer.value(QLatin1String("records")));
     if (!mWorker.State.HistorySearchPageMatches(page, mWorkspaceID)) throw Refused{kInvalidValues};
-    const QJsonArray records = answer.value(QLatin1String("records")).toArray();
-    const qint64 count = records.size();
-    const qint64 firstTotal = mFirstTotal < 0 ? total : mFirstTotal;
-    const qint64 firstUploadMark = mFirstTotal < 0 ? uploadMark : mFirstUploadMark;
-    if (total != firstTotal + (uploadMark - firstUploadMark) || count > kValuesPage || (count == 0 && offset < total))
-      throw Refused{kChanged};
-    auto listed = std::make_shared<QList<Listed>>();
-    listed->reserve(count);
-    for (const QJsonValue& record : records) listed->append(listedOf(record.toObject()));
-    return {answer, std::move(listed), offset + count, total, uploadMark, fetched.notedOnPortal};
-  }
-
-  // The page counts as read: its total and upload mark are the ones its jobs are taken with.
-  void adopt(const Page& page) {
     if (mFirstTotal < 0) {
-      mFirstTotal = page.total;
-      mFirstUploadMark = page.uploadMark;
-      mFirstNoted = page.notedOnPortal;
+      mFirstTotal = total;
+      mFirstUploadMark = uploadMark;
+      mFirstNoted = fetched.notedOnPortal;
     }
-    mUploadedSinceFirst = page.uploadMark - mFirstUploadMark;
-    mLatestUploadMark = page.uploadMark;
-    mTotal = page.total;
+    mUploadedSinceFirst = uploadMark - mFirstUploadMark;
+    mLatestUploadMark = uploadMark;
+    mTotal = total;
+    const qint64 count = page.value(QLatin1String("records")).toArray().size();
+    if (total != mFirstTotal + mUploadedSinceFirst || count > kValuesPage || (count == 0 && offset < total))
+      throw Refused{kChanged};
+    return answer;
   }
 
-  void askAfter(const Page& page) {
-    if (page.end < page.total) askAhead(page.end);
-  }
-
-  // A batch of a page's jobs with what their values are read from: the local history's values,
-  // the cached records and the local jobs of their captures.
-  struct Batch {
-    std::shared_ptr<const QList<Listed>> page;  // holds the jobs
-    std::span<const Listed> jobs;
-    QHash<QString, T7NApp::LocalJobValues> local;
-    QHash<QString, QJsonValue> cached;
-    QHash<QString, QString> localSources;
-    std::exception_ptr failure;
-  };
-
-  // Reads what the batch's values come from, on any thread but the user-interface thread; a
-  // failure is kept for the worker, which raises it.
-  Batch prepare(std::shared_ptr<const QList<Listed>> page, qsizetype start) {
-    Batch batch;
-    batch.jobs = std::span<const Listed>(page->constData() + start, size_t(std::min(kCacheBatch, page->size() - start)));
-    batch.page = std::move(page);
-    try {
-      HistoryValuesWork::GiveWayToTheSearch(mWorker.State, [this] { return mWorker.isInterruptionRequested(); });
-      batch.local = localValuesOf(batch.jobs);
-      batch.cached = cachedRecordsOf(batch.jobs, batch.local, batch.localSources);
-    } catch (...) {
-      batch.failure = std::current_exception();
-    }
-    return batch;
-  }
-
-  // Starts preparing the batch on the collection's own thread: the local history and the cache
-  // are read there while the worker takes the batch before, rather than one after the other.
-  void prepareAhead(std::shared_ptr<const QList<Listed>> page, qsizetype start) {
-    mNextBatch = QtConcurrent::run(&mPreparing, [this, page = std::move(page), start]() mutable {
-      return prepare(std::move(page), start);
-    });
-  }
-
-  Batch preparedBatch() {
-    Batch batch = mNextBatch.result();
-    mNextBatch = {};
-    return raisingItsFailure(std::move(batch));
-  }
-  static Batch raisingItsFailure(Batch batch) {
-    if (batch.failure) std::rethrow_exception(batch.failure);
-    return batch;
-  }
-
-  // The page's records in order, batch by batch, each batch's local values and cached records
-  // read while the batch before is taken, so that a page of large records is never held in memory
-  // all at once. `nextPage` gives the jobs of the page after, if any, as the last batch is about
-  // to be taken, so that its first batch is read meanwhile.
-  void takePage(const Page& page, const std::function<std::shared_ptr<const QList<Listed>>()>& nextPage) {
+  // The page's records in order. Their local values and cached records are read batch by batch,
+  // each just before its jobs are taken, so that a page of large records is never held in memory
+  // all at once.
+  void takePage(const QJsonArray& records) {
     mBudget.emplace();
-    const qsizetype size = page.listed->size();
-    // The collection's first batch is read on this thread, and with it, as a rule, the history's
-    // rows read ahead, tens of megabytes at a hundred thousand jobs: made on the preparing thread,
-    // they lay in an allocator arena of their own beside the collection's, and the peak rose.
-    std::optional<Batch> first;
-    if (!mNextBatch.isValid() && size > 0) first = prepare(page.listed, 0);
-    for (qsizetype start = 0; start < size; start += kCacheBatch) {
-      Batch batch = first ? raisingItsFailure(*std::exchange(first, std::nullopt)) : preparedBatch();
-      if (start + kCacheBatch < size) prepareAhead(page.listed, start + kCacheBatch);
-      else if (const auto after = nextPage(); after && !after->isEmpty()) prepareAhead(after, 0);
-      mLocal = std::move(batch.local);
-      mCached = std::move(batch.cached);
-      mLocalSources = std::move(batch.localSources);
-      for (const Listed& job : batch.jobs) take(job);
+    QList<Listed> listed;
+    listed.reserve(records.size());
+    for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
+    for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
+      const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
+      HistoryValuesWork::GiveWayToTheSearch(mWorker.State, [this] { return mWorker.isInterruptionRequested(); });
+      mLocal = localValuesOf(batch);
+      mCached = cachedRecordsOf(batch);
+      for (const Listed& job : batch) take(job);
     }
-    if (size == 0) nextPage();
   }
 
   // A job taken already, met again: a job uploaded from here to a place before the pages read so
@@ -345,21 +248,25 @@ private:
   }
 
   // Where the previous collection's values hold the job, while its change time, capture and
-  // creator stay. Asked only once the previous values are placed.
-  std::optional<qsizetype> unchangedPrevious(const Listed& listed) const {
-    const auto found = mPrevious.constFind(key(listed.jobID));
-    if (found == mPrevious.constEnd() || !samePrevious(*found, listed)) return std::nullopt;
+  // creator stay.
+  std::optional<qsizetype> unchangedPrevious(const Listed& listed) {
+    const QHash<QString, qsizetype>& previous = previousPlaces();
+    const auto found = previous.constFind(key(listed.jobID));
+    if (found == previous.constEnd() || !samePrevious(*found, listed)) return std::nullopt;
     return *found;
   }
 
-  // The previous values' places by job id, made once the first page is taken to be read on:
-  // values taken whole from it need none, and at a hundred thousand jobs it takes a tenth of a
-  // second. Values that do not have the collection's shape are not taken over: their jobs are
-  // read again.
-  void placePrevious() {
-    mPrevious.reserve(mPreviousValues.jobCount());
-    for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job)
-      mPrevious.insert(key(mPreviousValues.text(mPreviousValues.job(job).jobID).toString()), job);
+  // The previous values' places by job id, made when a job is first looked up: values taken whole
+  // from the first page need none, and at a hundred thousand jobs it takes a tenth of a second.
+  // Values that do not have the collection's shape are not taken over: their jobs are read again.
+  const QHash<QString, qsizetype>& previousPlaces() {
+    if (!mPrevious) {
+      mPrevious.emplace();
+      mPrevious->reserve(mPreviousValues.jobCount());
+      for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job)
+        mPrevious->insert(key(mPreviousValues.text(mPreviousValues.job(job).jobID).toString()), job);
+    }
+    return *mPrevious;
   }
 
   // How many jobs went up from here since the values held were collected: by this run's upload
@@ -430,9 +337,8 @@ private:
 
   // The key the job's full record is cached under: the local job's id when the job is one of
   // this computer's, else its capture id without hyphens.
-  QString cacheKeyOf(const Listed& listed) const { return cacheKeyOf(listed, mLocalSources); }
-  static QString cacheKeyOf(const Listed& listed, const QHash<QString, QString>& localSources) {
-    const QString local = localSources.value(listed.capture);
+  QString cacheKeyOf(const Listed& listed) const {
+    const QString local = mLocalSources.value(listed.capture);
     return local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
   }
 
@@ -473,20 +379,18 @@ private:
   // key. Each is a file to decipher and parse, and a page holds hundreds: they are read side by
   // side. The cache is files only and may be read from any thread. The keys name the local jobs
   // of those jobs' capture ids, looked up for them alone (kept for fullRecord).
-  QHash<QString, QJsonValue> cachedRecordsOf(std::span<const Listed> jobs,
-                                             const QHash<QString, T7NApp::LocalJobValues>& local,
-                                             QHash<QString, QString>& localSources) const {
+  QHash<QString, QJsonValue> cachedRecordsOf(std::span<const Listed> jobs) {
     QList<const Listed*> wanted;
     QSet<QString> captures;
     for (const Listed& listed : jobs) {
-      if (unchangedPrevious(listed) || local.contains(listed.capture)) continue;
+      if (unchangedPrevious(listed) || mLocal.contains(listed.capture)) continue;
       wanted.append(&listed);
       captures.insert(listed.capture);
     }
-    localSources =
+    mLocalSources =
         captures.isEmpty() ? QHash<QString, QString>() : T7NApp::HistorySuggestionLocalSources(mWorker.State, captures);
     QStringList keys;
-    for (const Listed* listed : wanted) keys.append(cacheKeyOf(*listed, localSources));
+    for (const Listed* listed : wanted) keys.append(cacheKeyOf(*listed));
     const auto cache = mCache;
     const QString email = mWorker.HistorySuggestionEmail;
     const QString workspaceID = mWorkspaceID;
@@ -573,13 +477,11 @@ private:
   QVDAPIClient mClient;      // the full records'
   QVDAPIClient mPageClient;  // the pages'
   QFuture<Fetched> mAhead;   // the next page, asked for while the last one's jobs are taken
-  QThreadPool mPreparing;    // the thread the batches are prepared on, one after the other
-  QFuture<Batch> mNextBatch; // the next batch, prepared while the last one's jobs are taken
   KeptValues& mKept;
   HistoryValues mPreviousValues;  // from the first page on
   const QString mUser = mWorker.State.AuthenticatedUserID().trimmed().toLower();
   const bool mIncludeUnbound = mWorker.State.HistoryIncludesUnboundLocalJobs();
-  QHash<QString, qsizetype> mPrevious;  // their places by job id, letter case aside
+  std::optional<QHash<QString, qsizetype>> mPrevious;  // their places by job id, letter case aside
   TakenJobs mTaken;
   qint64 mFirstTotal = -1;
   qint64 mFirstUploadMark = 0;
