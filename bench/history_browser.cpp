@@ -627,7 +627,7 @@ public:
   // collection of history values the opening starts has ended. False when the page is not shown.
   bool openSearchPage() {
     emit mBrowser->ModifyFIlterButton()->Pressed();
-    turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+    turnTheLoopWhile([] { return QVDPortal::HistorySuggestionsInProgress(benchHistoryValues()); }, kLongestWaitMs);
     constexpr int kSearchPage = 1;
     return mBrowser->PagePanel2()->currentIndex() == kSearchPage;
   }
@@ -924,7 +924,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     state.ResumeTiming();
     trip.timeEveryStep([&] {
       UserInterfaceSteps::instance().step([&] { emit history.ModifyFIlterButton()->Pressed(); });
-      RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+      RoundTrip::turnTheLoopWhile([] { return QVDPortal::HistorySuggestionsInProgress(benchHistoryValues()); }, kLongestWaitMs);
       // The lists are filled again when the local counts for the values, made on a worker thread
       // after the collection, arrive (their end is delivered a moment after they are at hand).
       RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(benchHistoryValues()); },
@@ -933,7 +933,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
       UserInterfaceSteps::instance().step([&] { history.repaint(); });
     });
     state.PauseTiming();
-    if (!benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(benchPortal())));
+    if (!benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(benchHistoryValues())));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
@@ -966,7 +966,7 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
     state.PauseTiming();
     bool keptForgotten = true;
     trip.timeEveryStep([&] {
-      if (!QVDPortal::HistorySuggestionsInProgress()) {
+      if (!QVDPortal::HistorySuggestionsInProgress(benchHistoryValues())) {
         QVDPortal::ClearHistorySuggestions(benchPortal());
         keptForgotten = forgetKeptHistoryValues();
         history.PagePanel2()->setCurrentIndex(0);
@@ -980,12 +980,12 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
       RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
     });
     if (!keptForgotten) return state.SkipWithError("The kept history values stay.");
-    const bool collecting = QVDPortal::HistorySuggestionsInProgress();
+    const bool collecting = QVDPortal::HistorySuggestionsInProgress(benchHistoryValues());
     trip.takeBrowserMs();
     state.ResumeTiming();
     if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
     state.PauseTiming();
-    during += collecting && QVDPortal::HistorySuggestionsInProgress();
+    during += collecting && QVDPortal::HistorySuggestionsInProgress(benchHistoryValues());
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
@@ -1025,9 +1025,9 @@ void FirstSearchAfterTheFirstCollection(benchmark::State& state) {
     // The page's first showing chose "Last 30 days"; the history's jobs are older.
     constexpr int kNoDateFilter = 1;
     emit history.dateoption(kNoDateFilter)->Tapped();
-    RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+    RoundTrip::turnTheLoopWhile([] { return QVDPortal::HistorySuggestionsInProgress(benchHistoryValues()); }, kLongestWaitMs);
     collectionMs += double(collecting.nsecsElapsed()) / 1e6;
-    if (!benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(benchPortal())));
+    if (!benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(benchHistoryValues())));
     RoundTrip::turnTheLoopWhile([] { return true; }, int(state.range(0)));
     trip.takeBrowserMs();
     trip.takeLongestStepMs();

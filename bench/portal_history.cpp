@@ -175,11 +175,11 @@ void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
     state.ResumeTiming();
     if (!QVDPortal::BeginHistorySuggestions(home.portalClient(), home.historyValues(), true))
       return state.SkipWithError("The collection did not start.");
-    while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (QVDPortal::HistorySuggestionsInProgress(home.historyValues())) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.PauseTiming();
     peak = memoryMiB("VmHWM:");
     const auto values = home.portalState().CloudHistoryValues();
-    if (!values) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(home.portalState())));
+    if (!values) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(home.historyValues())));
     collected = values->jobCount();
     leftOut = values->value(QVDPortal::ValueRecords::kLeftOutCount).toInteger(0);
     state.ResumeTiming();

@@ -65,10 +65,10 @@ bool collectValues(QVDPortal::PortalClient& client, QVDPortal::HistoryValuesSess
   QVDPortal::ClearHistorySuggestions(portal);
   if (!QVDPortal::BeginHistorySuggestions(client, historyValues, false))
     return benchFail(message, "The collection did not start.");
-  while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (QVDPortal::HistorySuggestionsInProgress(historyValues)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const auto values = portal.CloudHistoryValues();
   if (!values || values->jobCount() != kPortalJobs + 4) {
-    message = QVDPortal::HistorySuggestionStatus(portal);
+    message = QVDPortal::HistorySuggestionStatus(historyValues);
     return false;
   }
   return true;

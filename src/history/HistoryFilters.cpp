@@ -133,7 +133,7 @@ void HistoryControl::CreatorFilter_SelectionChanged() {
 
 void HistoryControl::LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach) {
   QVDPortal::BeginHistorySuggestions(mClient, mValues, force, reach);
-  if (QVDPortal::HistorySuggestionsInProgress()) T7NApp::ListSuggestionCapturesAhead(mValues);
+  if (QVDPortal::HistorySuggestionsInProgress(mValues)) T7NApp::ListSuggestionCapturesAhead(mValues);
   PortalHistorySuggestionsChanged(true);
 }
 
@@ -148,10 +148,10 @@ void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
     mColorUsage->clear();
     theColors.clear();
   }
-  const QString status = QVDPortal::HistorySuggestionStatus(mPortal);
+  const QString status = QVDPortal::HistorySuggestionStatus(mValues);
   mHistorySuggestionNotice->setText(status);
   mHistorySuggestionNotice->setToolTip(status);
-  const bool collecting = QVDPortal::HistorySuggestionsInProgress();
+  const bool collecting = QVDPortal::HistorySuggestionsInProgress(mValues);
   mReloadMetadataButton->setEnabled(!collecting);
   mDeleteButton1->setEnabled(!collecting);
   if (!refresh) return;

@@ -29,7 +29,8 @@ HistoryValuesSession::HistoryValuesSession(PortalState& portal, WorkPool* work)
       mWork(work),
       mNoted(std::make_shared<ValuesKept::NotedOnPortal>()),
       mCounts(T7NApp::MakeSuggestionCountsKept(work)),
-      mKeptAhead(ValuesKept::MakeKeptValuesAhead()) {
+      mKeptAhead(ValuesKept::MakeKeptValuesAhead()),
+      mCollection(MakeCollectionUnderWay()) {
   const std::lock_guard guard(live().mutex);
   live().sessions.push_back(this);
 }

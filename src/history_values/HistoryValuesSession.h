@@ -7,6 +7,7 @@ class WorkPool;
 
 namespace QVDPortal {
 class PortalState;
+class CollectionUnderWay;
 namespace ValuesKept {
 class KeptValuesAhead;
 class NotedOnPortal;
@@ -20,8 +21,8 @@ struct SuggestionCountsKept;
 namespace QVDPortal {
 
 // What the history's filter values keep for one portal state: the counts behind the filter
-// lists, the reading ahead of the values an earlier run kept, and the history's count of its jobs
-// on the portal. The shell makes one beside its portal state and hands it down with the state to
+// lists, the reading ahead of the values an earlier run kept, the history's count of its jobs
+// on the portal, and the collection of the portal's values under way with its status line. The shell makes one beside its portal state and hands it down with the state to
 // the history browser, whose filter lists and values collection keep their work here; a test or
 // benchmark makes its own beside its state. Two sessions share nothing, and a new one starts
 // without any of it. The counts of the portal's values of many jobs are split on the pool the
@@ -50,6 +51,8 @@ public:
   T7NApp::SuggestionCountsKept& suggestionCounts() { return *mCounts; }
   ValuesKept::KeptValuesAhead& keptValuesAhead() { return *mKeptAhead; }
   ValuesKept::NotedOnPortal& notedOnPortal() { return *mNoted; }
+  CollectionUnderWay& collection() { return *mCollection; }
+  const CollectionUnderWay& collection() const { return *mCollection; }
 
 private:
   PortalState& mPortal;
@@ -59,6 +62,7 @@ private:
   std::shared_ptr<ValuesKept::NotedOnPortal> mNoted;
   std::shared_ptr<T7NApp::SuggestionCountsKept> mCounts;
   std::shared_ptr<ValuesKept::KeptValuesAhead> mKeptAhead;
+  std::shared_ptr<CollectionUnderWay> mCollection;
 };
 
 }  // namespace QVDPortal
@@ -69,4 +73,7 @@ std::shared_ptr<SuggestionCountsKept> MakeSuggestionCountsKept(WorkPool* work);
 }
 namespace QVDPortal::ValuesKept {
 std::shared_ptr<KeptValuesAhead> MakeKeptValuesAhead();
+}
+namespace QVDPortal {
+std::shared_ptr<CollectionUnderWay> MakeCollectionUnderWay();
 }

@@ -11,12 +11,34 @@
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/FreedMemory.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
 
 namespace QVDPortal {
+
+// The session's collection under way, if any: one at a time for each session, whichever client
+// started it. Each worker stops with its client, which forgets it as it leaves the workspace.
+class CollectionUnderWay {
+public:
+  // User-interface thread only.
+  QVDPortalWorker* worker() const { return mWorker; }
+  void registerWorker(QVDPortalWorker* worker) {
+    mWorker = worker;
+    mIdentity = worker;
+  }
+  // The registered collection as the collection's own thread compares itself with it: only its
+  // identity is read there, never the object.
+  bool isRegistered(const QVDPortalWorker* worker) const { return worker == mIdentity.load(); }
+
+  QString status;  // user-interface thread only
+
+private:
+  QPointer<QVDPortalWorker> mWorker;
+  std::atomic<const QVDPortalWorker*> mIdentity{nullptr};
+};
+
+std::shared_ptr<CollectionUnderWay> MakeCollectionUnderWay() { return std::make_shared<CollectionUnderWay>(); }
 
 namespace {
 
@@ -38,33 +60,6 @@ QString loadedStatus(const HistoryValues& values) {
   return status.join(QLatin1Char(' '));
 }
 
-// User-interface thread only.
-QString& storedStatus() {
-  static QString status;
-  return status;
-}
-
-// The registered collection as the collection's own thread compares itself with it: only its
-// identity is read there, never the object.
-std::atomic<const QVDPortalWorker*>& registeredIdentity() {
-  static std::atomic<const QVDPortalWorker*> identity{nullptr};
-  return identity;
-}
-
-// The collection under way, if any: one at a time, whichever client started it (user-interface
-// thread only). Each worker stops with its client, which forgets it as it leaves the workspace.
-QPointer<QVDPortalWorker>& registered() {
-  static QPointer<QVDPortalWorker> worker;
-  return worker;
-}
-
-QVDPortalWorker* registeredWorker() { return registered(); }
-
-void registerWorker(QVDPortalWorker* worker) {
-  registered() = worker;
-  registeredIdentity() = worker;
-}
-
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
 QVDPortalWorker* newCollection(PortalClient& client, HistoryValuesSession& session, const QString& key,
@@ -79,9 +74,9 @@ QVDPortalWorker* newCollection(PortalClient& client, HistoryValuesSession& sessi
   worker->Job = [&session](QVDPortalWorker& running, QString& message) {
     return RunHistorySuggestions(session, running, message);
   };
-  worker->JobProgress = [](QVDPortalWorker* progressing, const QVariantMap& update) {
+  worker->JobProgress = [&session](QVDPortalWorker* progressing, const QVariantMap& update) {
     if (update.contains("suggestion_completed"))
-      HistorySuggestionProgress(progressing, update.value("suggestion_completed").toLongLong(),
+      HistorySuggestionProgress(session, progressing, update.value("suggestion_completed").toLongLong(),
                                 update.value("suggestion_total").toLongLong());
   };
   worker->JobFinished = [&session](QVDPortalWorker* finished) { HistorySuggestionWorkerFinished(session, finished); };
@@ -92,14 +87,14 @@ QVDPortalWorker* newCollection(PortalClient& client, HistoryValuesSession& sessi
   return worker;
 }
 
-// Asks the registered collection to stop and forgets it and the status, and the values and the
-// kept values read ahead that its sessions hold (none without one).
-void clearCollection(PortalState* state) {
-  QVDPortalWorker* taken = registeredWorker();
-  registerWorker(nullptr);
-  if (state) state->setHistorySuggestionData(std::nullopt);
-  storedStatus().clear();
-  if (state) HistoryValuesSession::forEachOf(*state, [](HistoryValuesSession& session) { ForgetKeptHistoryValuesAhead(session); });
+// Asks the session's collection to stop and forgets it and the status, and the kept values read
+// ahead that the session holds.
+void clearCollection(HistoryValuesSession& session) {
+  CollectionUnderWay& collection = session.collection();
+  QVDPortalWorker* taken = collection.worker();
+  collection.registerWorker(nullptr);
+  collection.status.clear();
+  ForgetKeptHistoryValuesAhead(session);
   try {
     if (taken) taken->Stop();
   } catch (const std::exception&) {
@@ -121,9 +116,10 @@ bool BeginHistorySuggestions(PortalClient& client, HistoryValuesSession& session
     if (state.ShuttingDown() || !state.HistorySearchReady()) return false;
     const QString key = state.HistorySuggestionAccessKey();
     if (key.isEmpty()) return false;
-    if (QVDPortalWorker* running = registeredWorker()) {
+    CollectionUnderWay& collection = session.collection();
+    if (QVDPortalWorker* running = collection.worker()) {
       if (running->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0) return true;
-      clearCollection(&state);
+      ClearHistorySuggestions(state);
     }
     const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
@@ -132,46 +128,44 @@ bool BeginHistorySuggestions(PortalClient& client, HistoryValuesSession& session
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
     if (!current) state.setHistorySuggestionData(std::nullopt);
-    storedStatus() = kLoading;
-    registerWorker(created);
+    collection.status = kLoading;
+    collection.registerWorker(created);
     NotifyPortalHistorySuggestionsChanged(client, false);
     created->start();
     return true;
   } catch (const std::exception&) {
-    registerWorker(nullptr);
+    session.collection().registerWorker(nullptr);
     if (created && !created->isRunning()) delete created;
-    storedStatus() = kNotLoaded;
+    session.collection().status = kNotLoaded;
     NotifyPortalHistorySuggestionsChanged(client, true);
     return false;
   }
 }
 
-bool HistorySuggestionsInProgress() { return registeredWorker() != nullptr; }
+bool HistorySuggestionsInProgress(const HistoryValuesSession& session) { return session.collection().worker() != nullptr; }
 
-QString HistorySuggestionStatus(PortalState& state) {
-  return state.HistorySearchReady() ? storedStatus() : kOfflineValues;
+QString HistorySuggestionStatus(const HistoryValuesSession& session) {
+  return session.portal().HistorySearchReady() ? session.collection().status : kOfflineValues;
 }
 
-void ClearHistorySuggestions(PortalState& state) { clearCollection(&state); }
+void ClearHistorySuggestions(PortalState& state) {
+  state.setHistorySuggestionData(std::nullopt);
+  HistoryValuesSession::forEachOf(state, clearCollection);
+}
 
-namespace {
-// Every test starts with a reset: the collection and the status go; the values are the state's,
-// and a state made afresh holds none.
-void clearWithTheProcess() { clearCollection(nullptr); }
-}  // namespace
-const ProcessState::OnReset kResetWithTheProcess(&clearWithTheProcess, ProcessState::Stage::StopWork);
 // The values are the workspace's and the account's: another's must never show them.
 const OnWorkspaceLeft kClearedWithTheWorkspace(&ClearHistorySuggestions);
 
-void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total) {
-  if (!HistorySuggestionRequestIsCurrent(worker)) return;
-  storedStatus() = QStringLiteral("Loading cloud history values: %1 of %2 jobs...").arg(completed).arg(total);
+void HistorySuggestionProgress(HistoryValuesSession& session, QVDPortalWorker* worker, qint64 completed, qint64 total) {
+  if (!HistorySuggestionRequestIsCurrent(session, worker)) return;
+  session.collection().status = QStringLiteral("Loading cloud history values: %1 of %2 jobs...").arg(completed).arg(total);
   NotifyPortalHistorySuggestionsChanged(worker->Client, false);
 }
 
-bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
+bool HistorySuggestionRequestIsCurrent(const HistoryValuesSession& session, const QVDPortalWorker* worker) {
   try {
-    if (!worker || worker->State.ShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
+    if (!worker || worker->State.ShuttingDown() || !session.collection().isRegistered(worker) ||
+        !worker->State.HistorySearchReady())
       return false;
     const QString key = worker->State.HistorySuggestionAccessKey();
     return !key.isEmpty() && worker->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0;
@@ -185,27 +179,28 @@ void HistorySuggestionWorkerFinished(HistoryValuesSession& session, QVDPortalWor
   // What the collection read and let go of (a hundred megabytes at a hundred thousand jobs) is
   // otherwise kept by the allocator, and whatever runs next peaks on top of it.
   FreedMemory::returnSoon();
-  if (HistorySuggestionRequestIsCurrent(worker)) {
+  CollectionUnderWay& collection = session.collection();
+  if (HistorySuggestionRequestIsCurrent(session, worker)) {
     const std::optional<HistoryValues> values = valuesOf(*worker);
     if (values && worker->HistorySuggestionUnchanged) {
       // The lists already show these values, counted.
-      storedStatus() = loadedStatus(*values);
-      registerWorker(nullptr);
+      collection.status = loadedStatus(*values);
+      collection.registerWorker(nullptr);
       NotifyPortalHistorySuggestionsChanged(worker->Client, false);
       return;
     }
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
       T7NApp::TakePortalHistoryValueCounts(session, worker->HistorySuggestionCounts);
-      storedStatus() = loadedStatus(*values);
+      collection.status = loadedStatus(*values);
     } else {
-      storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
+      collection.status = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
     }
-    registerWorker(nullptr);
+    collection.registerWorker(nullptr);
     NotifyPortalHistorySuggestionsChanged(worker->Client, true);
-  } else if (worker == registeredWorker()) {
+  } else if (worker == collection.worker()) {
     // The account, workspace or rights changed while it ran: what it found belongs to no one.
-    clearCollection(&worker->State);
+    ClearHistorySuggestions(worker->State);
     NotifyPortalHistorySuggestionsChanged(worker->Client, true);
   }
 }

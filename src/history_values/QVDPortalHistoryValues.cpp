@@ -110,7 +110,7 @@ private:
   }
 
   void checkCurrent() const {
-    if (mWorker.isInterruptionRequested() || !HistorySuggestionRequestIsCurrent(&mWorker)) throw NoLongerCurrent{};
+    if (mWorker.isInterruptionRequested() || !HistorySuggestionRequestIsCurrent(mSession, &mWorker)) throw NoLongerCurrent{};
   }
 
   // A page of the portal's answer, with the mark of this program's upload notes taken with it,
@@ -510,7 +510,7 @@ bool RunHistorySuggestions(HistoryValuesSession& session, QVDPortalWorker& worke
   message.clear();
   try {
     const std::shared_ptr<QVDCache> cache = worker.State.Cache();
-    if (!HistorySuggestionRequestIsCurrent(&worker) || !cache) return false;
+    if (!HistorySuggestionRequestIsCurrent(session, &worker) || !cache) return false;
     KeptValues keptValues(session, worker, cache);
     HistoryValues values;
     bool tookHeldValues = false;

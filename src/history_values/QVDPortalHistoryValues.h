@@ -25,11 +25,12 @@ class PortalState;
 // The collection keeps its work with the session, whose portal state it reads; the client runs it.
 bool BeginHistorySuggestions(PortalClient& client, HistoryValuesSession& session, bool force,
                              ReloadReach reach = ReloadReach::EveryPage);
-bool HistorySuggestionsInProgress();
-// The status line: the stored text while search is ready, else the offline text.
-QString HistorySuggestionStatus(PortalState& state);
-// Forgets the values, the status and the collection (which is asked to stop), and the kept values
-// read ahead, of the state and of its sessions.
+// Whether the session's collection runs.
+bool HistorySuggestionsInProgress(const HistoryValuesSession& session);
+// The session's status line: its collection's text while search is ready, else the offline text.
+QString HistorySuggestionStatus(const HistoryValuesSession& session);
+// Forgets the values of the state, and the status, the collection (which is asked to stop) and
+// the kept values read ahead of each of its sessions.
 void ClearHistorySuggestions(PortalState& state);
 // Reads the values an earlier run kept for the account and the history workspace on a worker
 // thread, and counts them, for the first collection to take: the history browser opens its search
@@ -41,10 +42,10 @@ QFuture<void> ReadKeptHistoryValuesAhead(HistoryValuesSession& session);
 // than one account's and workspace's values are held.
 void ForgetKeptHistoryValuesAhead(HistoryValuesSession& session);
 // A progress dictionary of a collection, on the user-interface thread.
-void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total);
-// Whether what the worker collects is still wanted: not shutting down, still the registered
+void HistorySuggestionProgress(HistoryValuesSession& session, QVDPortalWorker* worker, qint64 completed, qint64 total);
+// Whether what the worker collects is still wanted: not shutting down, still the session's
 // collection, search still ready and the access key unchanged. Any thread.
-bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker);
+bool HistorySuggestionRequestIsCurrent(const HistoryValuesSession& session, const QVDPortalWorker* worker);
 // The collection's run, on its worker: pages of 500 jobs, values reused or read from the cache
 // where unchanged. True with the values in the worker's HistorySuggestionResult.
 bool RunHistorySuggestions(HistoryValuesSession& session, QVDPortalWorker& worker, QString& message);

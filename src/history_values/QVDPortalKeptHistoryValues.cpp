@@ -148,7 +148,7 @@ QFuture<void> ReadKeptHistoryValuesAhead(HistoryValuesSession& session) {
   PortalState& state = session.portal();
   try {
     if (state.ShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
-        HistorySuggestionsInProgress() || state.CloudHistoryValues())
+        HistorySuggestionsInProgress(session) || state.CloudHistoryValues())
       return QtFuture::makeReadyFuture();
     const std::shared_ptr<QVDCache> cache = state.Cache();
     const QString workspace = state.HistoryWorkspaceID();

@@ -157,6 +157,17 @@ void PortalStandIn::replyJson(QTcpSocket* socket, int status, QJsonObject body, 
   reply(socket, status, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
+void PortalStandIn::replyJsonWithRecords(QTcpSocket* socket, int status, QJsonObject body, const QByteArray& records,
+                                         const QString& swapWorkspace) {
+  body.remove("records");
+  if (!swapWorkspace.isEmpty() && body.contains("workspace_id")) body.insert("workspace_id", swapWorkspace);
+  body.insert("correlation_id", QUuid::createUuid().toString(QUuid::WithoutBraces));
+  QByteArray written = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  // The object's other members are never none ("correlation_id" at least), so a comma follows.
+  written.insert(1, "\"records\":" + records + ',');
+  reply(socket, status, written);
+}
+
 // True when a scripted fault answered (or withheld the answer); OtherWorkspace only marks the
 // reply for a changed "workspace_id".
 bool PortalStandIn::applyFault(const QString& route, const Request& request, QTcpSocket* socket,

@@ -187,6 +187,9 @@ private:
   bool applyFault(const QString& route, const Request& request, QTcpSocket* socket, QByteArray* workspaceToSwap);
   void reply(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType = "application/json");
   void replyJson(QTcpSocket* socket, int status, QJsonObject body, const QString& swapWorkspace = {});
+  // The same with a "records" member written already (a JSON array, each record with its rights).
+  void replyJsonWithRecords(QTcpSocket* socket, int status, QJsonObject body, const QByteArray& records,
+                            const QString& swapWorkspace = {});
   void handleToken(const Request& request, QTcpSocket* socket);
   void handleRest(const Request& request, QTcpSocket* socket);
   // A creating request whose "Idempotency-Key" the account used before: the answer it had
@@ -216,6 +219,8 @@ private:
   };
   std::optional<Asking> mAsking;
   QJsonObject withJobRights(QJsonObject body) const;
+  // A job listing as the page answers it, with the asker's right to edit it.
+  QByteArray listingWithJobRights(const PortalStandInStore::Listing& listing) const;
   // The colour-bar catalogue, records and upload (PortalStandInColorBars.cpp).
   void handleColorBars(const QString& route, const QStringList& parts, const Request& request, const QString& account,
                        const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);

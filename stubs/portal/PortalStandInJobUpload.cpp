@@ -85,6 +85,23 @@ void PortalStandIn::handleQcJobUpload(const QStringList& parts, const Request& r
   replyJson(socket, created ? 201 : 200, {{"record", record}});
 }
 
+QByteArray PortalStandIn::listingWithJobRights(const PortalStandInStore::Listing& listing) const {
+  // Written as kept, the right put first, where the listing is a job's that holds no right yet:
+  // a page of 500 listings read and written again member by member took most of the stand-in's
+  // time for the page, which a real portal answers from its index. Any other is read and written.
+  if (!mAsking) return listing.json;
+  const bool plain = listing.json.startsWith('{') && listing.json.size() > 2 &&
+                     listing.json.count(R"("record_kind":)") == 1 && listing.json.contains(R"("record_kind":"job")") &&
+                     !listing.json.contains(R"("can_edit":)");
+  if (!plain) {
+    const QJsonObject record = QJsonDocument::fromJson(listing.json).object();
+    return QJsonDocument(withJobRights({{"record", record}}).value("record").toObject()).toJson(QJsonDocument::Compact);
+  }
+  const bool creator = listing.creatorKey == mAsking->account.toCaseFolded();
+  const bool canEdit = creator || mAsking->member.role == QLatin1String("owner");
+  return (canEdit ? QByteArray(R"({"can_edit":true,)") : QByteArray(R"({"can_edit":false,)")) + listing.json.mid(1);
+}
+
 QJsonObject PortalStandIn::withJobRights(QJsonObject body) const {
   if (!mAsking) return body;
   const auto withRight = [this](const QJsonValue& value) -> QJsonValue {

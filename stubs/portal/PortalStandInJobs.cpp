@@ -144,24 +144,31 @@ void PortalStandIn::handleQcJobs(const QString& route, const QStringList& parts,
       {criterion("job"), criterion("comments"), criterion("color"), criterion("metadata"), criterion("user_id"),
        criterion("from"), criterion("to"), seesAll ? QString() : account},
       offset, shown);
-  QJsonArray records;
-  for (const QJsonObject& job : found.records) records << job;
+  QList<PortalStandInStore::Listing> listings = found.listings;
   // Overfull: the page is filled up to 501 with jobs made up for it, each its own.
-  while (overfull && records.size() < shown) records << madeUpJob(workspaceID, account);
+  while (overfull && listings.size() < shown) {
+    const QJsonObject job = madeUpJob(workspaceID, account);
+    listings.append({QJsonDocument(job).toJson(QJsonDocument::Compact), job.value("created_by").toString().toCaseFolded()});
+  }
+  QByteArray records = "[";
+  for (const PortalStandInStore::Listing& listing : listings) {
+    if (records.size() > 1) records += ',';
+    records += listingWithJobRights(listing);
+  }
+  records += ']';
   qint64 total = found.total;
   if (empty) total = std::max<qint64>(total, offset + limit + 1);
-  if (overfull) total = std::max<qint64>(total, offset + records.size());
+  if (overfull) total = std::max<qint64>(total, offset + listings.size());
   if (std::exchange(mTotalShiftNext, false)) ++total;
-  replyJson(socket, 200,
-            {{"workspace_id", workspaceID},
-             {"records", records},
-             {"offset", offset},
-             {"limit", limit},
-             {"total", total},
-             {"creator_options", found.creatorOptions}},
-            swapWorkspace);
+  replyJsonWithRecords(socket, 200,
+                       {{"workspace_id", workspaceID},
+                        {"offset", offset},
+                        {"limit", limit},
+                        {"total", total},
+                        {"creator_options", found.creatorOptions}},
+                       records, swapWorkspace);
   // BumpRevision: the jobs just listed change, as another user's edit would change them.
   if (std::exchange(mBumpRevisionNext, false)) {
-    for (const QJsonValue& listed : records) mStore->bumpQcJob(workspaceID, listed.toObject().value("job_id").toString());
+    for (const QJsonObject& listed : found.records()) mStore->bumpQcJob(workspaceID, listed.value("job_id").toString());
   }
 }

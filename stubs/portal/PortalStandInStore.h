@@ -108,12 +108,18 @@ public:
     QString onlyCreator;
   };
   // A page of the jobs found, newest "measured_at" first (then in the order added), in their
-  // search form (without "job_snapshot" and "metadata"); the number found; and each creator
-  // among them once, as "creator" of their newest job.
+  // search form (without "job_snapshot" and "metadata"), as the file keeps it: compact JSON and
+  // the creator folded; the number found; and each creator among them once, as "creator" of
+  // their newest job.
+  struct Listing {
+    QByteArray json;
+    QString creatorKey;
+  };
   struct QcJobPage {
-    QList<QJsonObject> records;
+    QList<Listing> listings;
     qint64 total = 0;
     QJsonArray creatorOptions;
+    QList<QJsonObject> records() const;
   };
   QcJobPage qcJobPage(const QString& workspaceID, const QcJobCriteria& criteria, qint64 offset, qint64 limit);
   // Another user's edit of the job: a new "updated_at" and the next revision.
@@ -190,6 +196,10 @@ private:
     std::pair<qint64, qint64> changeMark;
     qint64 total = 0;
     QJsonArray creatorOptions;
+    // Where the last page served of this search ended: the offset after it and its last job.
+    qint64 pageEnd = -1;
+    QString lastMeasuredAt;
+    qint64 lastRow = -1;
   };
   QList<QcJobFindings> mLastFindings;  // the latest last
 };

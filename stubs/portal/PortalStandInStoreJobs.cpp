@@ -178,6 +178,13 @@ std::optional<QJsonObject> PortalStandInStore::qcJob(const QString& workspaceID,
   return recordOf(statement, 0, 1);
 }
 
+QList<QJsonObject> PortalStandInStore::QcJobPage::records() const {
+  QList<QJsonObject> records;
+  records.reserve(listings.size());
+  for (const Listing& listing : listings) records << QJsonDocument::fromJson(listing.json).object();
+  return records;
+}
+
 PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& workspaceID, const QcJobCriteria& criteria,
                                                             qint64 offset, qint64 limit) {
   // The conditions in SQL, with the values bound by name in the order written.
@@ -228,7 +235,8 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
         statement.bindText(name, value.toString());
       }
     }
-    if (sql.contains(QLatin1String(":limit"))) statement.bindInt64(":limit", limit).bindInt64(":offset", offset);
+    if (sql.contains(QLatin1String(":limit"))) statement.bindInt64(":limit", limit);
+    if (sql.contains(QLatin1String(":offset"))) statement.bindInt64(":offset", offset);
     while (statement.step()) row(statement);
   };
 
@@ -248,22 +256,48 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
   }
   const QString table = fewInRange ? QStringLiteral("qc_job_summaries INDEXED BY qc_job_summaries_when")
                                    : QStringLiteral("qc_job_summaries");
-  QcJobPage page;
-  if (limit > 0) {
-    run(QStringLiteral("SELECT listing FROM qc_job_summaries WHERE job_rowid IN (SELECT job_rowid FROM %2 WHERE %1"
-                       " ORDER BY measured_at DESC, job_rowid LIMIT :limit OFFSET :offset)"
-                       " ORDER BY measured_at DESC, job_rowid")
-            .arg(condition, table),
-        [&](Sqlite::Statement& row) { page.records << QJsonDocument::fromJson(row.columnText(0).toUtf8()).object(); });
-  }
   QString search = condition;
   for (const auto& [name, value] : values) search += QLatin1Char('\x1f') + value.toString();
   const std::pair<qint64, qint64> changeMark = mDb->changeMark();
-  for (qsizetype i = 0; i < mLastFindings.size(); ++i) {
-    if (mLastFindings[i].search != search || mLastFindings[i].changeMark != changeMark) continue;
-    page.total = mLastFindings[i].total;
-    page.creatorOptions = mLastFindings[i].creatorOptions;
-    mLastFindings.move(i, mLastFindings.size() - 1);
+  const auto found = std::find_if(mLastFindings.begin(), mLastFindings.end(), [&](const QcJobFindings& kept) {
+    return kept.search == search && kept.changeMark == changeMark;
+  });
+  QcJobPage page;
+  QString lastMeasuredAt;  // of the page's last job
+  qint64 lastRow = -1;
+  if (limit > 0) {
+    // The page that follows the last one served goes on from that one's last job, as a real
+    // portal pages through its index: walked from the newest for every page, the pages far back
+    // of 100,000 jobs read tens of thousands of entries each.
+    const bool goesOn = !fewInRange && found != mLastFindings.end() && found->pageEnd == offset && offset > 0;
+    if (goesOn) {
+      values.append({":after_at", found->lastMeasuredAt});
+      values.append({":after_row", found->lastRow});
+    }
+    const QString after = goesOn ? QStringLiteral(" AND measured_at <= :after_at AND"
+                                                  " NOT (measured_at = :after_at AND job_rowid <= :after_row)")
+                                 : QString();
+    run(QStringLiteral("SELECT listing, creator_key, measured_at, job_rowid FROM qc_job_summaries WHERE job_rowid IN"
+                       " (SELECT job_rowid FROM %2 WHERE %1%3 ORDER BY measured_at DESC, job_rowid LIMIT :limit%4)"
+                       " ORDER BY measured_at DESC, job_rowid")
+            .arg(condition, table, after, goesOn ? QString() : QStringLiteral(" OFFSET :offset")),
+        [&](Sqlite::Statement& row) {
+          page.listings.append({row.columnUtf8(0).toByteArray(), row.columnText(1)});
+          lastMeasuredAt = row.columnText(2);
+          lastRow = row.columnInt64(3);
+        });
+    if (goesOn) values.resize(values.size() - 2);
+  }
+  const qint64 pageEnd = page.listings.isEmpty() ? -1 : offset + page.listings.size();
+  if (found != mLastFindings.end()) {
+    if (limit > 0) {
+      found->pageEnd = pageEnd;
+      found->lastMeasuredAt = lastMeasuredAt;
+      found->lastRow = lastRow;
+    }
+    page.total = found->total;
+    page.creatorOptions = found->creatorOptions;
+    mLastFindings.move(found - mLastFindings.begin(), mLastFindings.size() - 1);
     return page;
   }
   // Each creator once, as the newest of their jobs among those found names them: the file's
@@ -302,7 +336,7 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
   mLastFindings.removeIf([&](const QcJobFindings& kept) { return kept.changeMark != changeMark; });
   constexpr qsizetype kKeptFindings = 8;
   if (mLastFindings.size() >= kKeptFindings) mLastFindings.removeFirst();
-  mLastFindings.append({search, changeMark, page.total, page.creatorOptions});
+  mLastFindings.append({search, changeMark, page.total, page.creatorOptions, pageEnd, lastMeasuredAt, lastRow});
   return page;
 }
 

@@ -121,7 +121,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !portalState.HistorySearchInProgress(); }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues); }, 15000));
     EXPECT_TRUE(idle());
     WithStandInPortal::TearDown();
   }
@@ -222,7 +222,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->ModifyFIlterButton()->isEnabled(); }, 15000));
     history->ModifyFIlterButton()->Press();
     ASSERT_EQ(history->PagePanel2()->currentIndex(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues); }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->ColorUsage()->topLevelItemCount() > 0; }, 15000));
   }
   // Searches with the search page as it stands: the workspace's jobs of the last 30 days, the

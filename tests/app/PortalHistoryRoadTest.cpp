@@ -52,7 +52,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !portalState.HistorySearchInProgress(); }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues); }, 15000));
     WithStandInPortal::TearDown();
   }
 
@@ -88,8 +88,8 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->ModifyFIlterButton()->isEnabled(); }, 15000));
     history->ModifyFIlterButton()->Press();
     ASSERT_EQ(history->PagePanel2()->currentIndex(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState), "Cloud history values loaded for all dates.");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues); }, 15000));
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues), "Cloud history values loaded for all dates.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->applyFilterButton1()->isEnabled(); }, 15000));
     press(history->applyFilterButton1(), expected);
     EXPECT_EQ(history->PagePanel2()->currentIndex(), 0);
@@ -141,8 +141,8 @@ TEST_F(PortalHistoryRoadTest, TheSearchPageOpenedAgainKeepsItsValuesTheReloadBut
   searchEverything(QStringLiteral("1/%1").arg(1 + kLocalJobs));
   const qint64 collected = portalState.HistorySuggestionDataNumber();
   const auto settled = [this] {
-    return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000) &&
-           QVDPortal::HistorySuggestionStatus(portalState) ==
+    return QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues); }, 15000) &&
+           QVDPortal::HistorySuggestionStatus(historyValues) ==
                QLatin1String("Cloud history values loaded for all dates.");
   };
   history->ModifyFIlterButton()->Press();

@@ -34,14 +34,14 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(portalState().HistorySearchReady());
-    QVDPortal::setHistoryListener(portalClient(), {{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(portalState()); }});
+    QVDPortal::setHistoryListener(portalClient(), {{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(historyValues()); }});
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.
   bool collect(bool force = true, QVDPortal::ReloadReach reach = QVDPortal::ReloadReach::EveryPage) {
     mStatuses.clear();
     if (!QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), force, reach)) return false;
-    return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000);
+    return QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues()); }, 60000);
   }
   QStringList requested(const QString& part) const {
     QStringList paths;
@@ -105,7 +105,7 @@ TEST(TakenJobsTest, FindTheJobsTakenByEitherIdWithTheirTexts) {
 TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedWhileUnchanged) {
   mPortal->clearRequests();
   ASSERT_TRUE(collect(false));
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
   EXPECT_EQ(pageRequests(), QStringList{"/qc-jobs?limit=500&offset=0"});
   EXPECT_EQ(recordRequests().size(), 4) << "nothing cached yet: each record is fetched";
   const auto data = portalState().CloudHistorySuggestionData();
@@ -124,7 +124,7 @@ TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedW
 
   mPortal->clearRequests();
   EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), false)) << "current values";
-  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress());
+  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress(historyValues()));
   EXPECT_TRUE(mPortal->requests().isEmpty());
 
   ASSERT_TRUE(collect(true));
@@ -164,7 +164,7 @@ TEST_F(PortalHistoryValuesTest, APageStopsFetchingAtTheSettingAndTheStatusNamesT
                            .arg((settings.historySearchFetchBytes + kMiB - 1) / kMiB);
   mPortal->clearRequests();
   ASSERT_TRUE(collect());
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()).toStdString(),
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()).toStdString(),
             ("Cloud history values loaded for all dates but 2 jobs. The QC job without a name (identifier \u201C" +
              added[2].value("job_id").toString() + "\u201D)" + past + " The QC job \u201CBudget D\u201D" + past)
                 .toStdString());
@@ -258,7 +258,7 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
     mPortal->setRequestObserver({});
     EXPECT_EQ(pageRequests(), c.pages);
     EXPECT_TRUE(heldOnShow);
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
     EXPECT_EQ(portalState().HistorySuggestionDataNumber() == heldNumber, c.pages == firstPage);
   }
   mPortal->clearRequests();
@@ -316,7 +316,7 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
       EXPECT_EQ(pageRequests(), c.pages);
       EXPECT_EQ(recordRequests().size(), c.fetched);
-      EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
+      EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
       if (c.added == 0) {
         EXPECT_EQ(values(), collected);
         EXPECT_EQ(T7NApp::getColorUsage(historyValues(), {}), colors) << "counted as before, ahead or not";
@@ -346,7 +346,7 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
   // A first page of the true jobs whose total no history reaches: the room made for the values
   // ahead must not take the portal at its word.
   QJsonArray trueJobs;
-  for (const QJsonObject& job : mPortal->store().qcJobPage(mDemo.workspaceID, {}, 0, 500).records) trueJobs.append(job);
+  for (const QJsonObject& job : mPortal->store().qcJobPage(mDemo.workspaceID, {}, 0, 500).records()) trueJobs.append(job);
   const QByteArray boundlessPage = QJsonDocument(QJsonObject{{"records", trueJobs}, {"total", 4e15}}).toJson();
   struct Case {
     const char* name;
@@ -376,7 +376,7 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
     mPortal->clearFaults();
     mPortal->setFault(c.route, c.fault);
     ASSERT_TRUE(collect());
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), c.message);
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), c.message);
     EXPECT_FALSE(portalState().CloudHistorySuggestionData());
   }
   mPortal->clearFaults();
@@ -405,14 +405,34 @@ TEST_F(PortalHistoryValuesTest, ValuesOfAnotherWorkspaceOrAStaleCollectionAreNev
   EXPECT_TRUE(switched);
   portalState().setSelectedWorkspaceID(workspace);
   EXPECT_FALSE(portalState().CloudHistorySuggestionData());
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "");
 
   ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
   QVDPortal::ClearWorkspaceVisibleState(portalClient());
-  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress()) << "a workspace change forgets the collection";
+  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress(historyValues())) << "a workspace change forgets the collection";
   QTest::qWait(300);
   EXPECT_FALSE(portalState().CloudHistorySuggestionData());
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "");
+}
+
+// Each session keeps its own collection and status: a second session beside the state neither
+// sees the first one's collection running nor its status, and its own runs and ends apart.
+TEST_F(PortalHistoryValuesTest, TwoSessionsShareNeitherTheCollectionNorItsStatus) {
+  QVDPortal::HistoryValuesSession other(portalState());
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
+  EXPECT_TRUE(QVDPortal::HistorySuggestionsInProgress(historyValues()));
+  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress(other));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Loading cloud history values...");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(other), "");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues()); }, 60000));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(other), "");
+
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), other, true));
+  EXPECT_TRUE(QVDPortal::HistorySuggestionsInProgress(other));
+  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress(historyValues())) << "the second's collection is its own";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !QVDPortal::HistorySuggestionsInProgress(other); }, 60000));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(other), "Cloud history values loaded for all dates.");
 }
 
 // Stopped while its page is on its way, a collection ends without its end reaching the

@@ -142,8 +142,8 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryV
   mPortal->clearRequests();
   expireTokensAt("/qc-jobs/");  // the first full record after the page of 500
   ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 20000));
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues()); }, 20000));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
   EXPECT_EQ(renewals(), 1);
   ASSERT_EQ(refusedRequests().size(), 1);
   EXPECT_TRUE(refusedRequests().first().contains("/qc-jobs/"));

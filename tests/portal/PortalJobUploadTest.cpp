@@ -203,7 +203,7 @@ protected:
     QVDPortal::ClearHistorySuggestions(portalState());
     forgetKeptHistoryValues();
     if (!QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true) ||
-        !QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000))
+        !QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues()); }, 60000))
       return {};
     const auto data = portalState().CloudHistorySuggestionData();
     return data ? data->value("records").toArray() : QJsonArray();
@@ -592,12 +592,12 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
     QVDPortal::ClearHistorySuggestions(portalState());
     forgetKeptHistoryValues();
     ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues()); }, 120000));
     mPortal->setRequestObserver({});
     ASSERT_TRUE(uploaded);
     ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()),
               before + (c.heldAlready ? 0 : 5) + (c.anotherClientAdds ? 1 : 0));
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), c.status);
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), c.status);
     const auto data = portalState().CloudHistorySuggestionData();
     ASSERT_EQ(data.has_value(), !c.anotherClientAdds);
     if (!data) continue;
@@ -670,8 +670,8 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
     c.changeSince();
     QVDPortal::ClearHistorySuggestions(portalState());  // what a new start holds
     ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000));
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySuggestionsInProgress(historyValues()); }, 60000));
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
     const auto data = portalState().CloudHistorySuggestionData();
     ASSERT_TRUE(data);
     const QJsonArray values = data->value("records").toArray();

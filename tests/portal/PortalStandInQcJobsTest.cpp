@@ -74,12 +74,12 @@ TEST_F(PortalStandInQcJobsTest, AnOlderFileAnswersTheSamePagesOnceReopened) {
     PortalStandInStore store(file);
     for (const Case& c : cases) {
       const auto page = store.qcJobPage("WS-1", c.criteria, 0, 50);
-      EXPECT_EQ(idsOf(page.records), c.ids) << c.name << ", opening " << opening;
+      EXPECT_EQ(idsOf(page.records()), c.ids) << c.name << ", opening " << opening;
       EXPECT_EQ(page.total, c.ids.size()) << c.name;
     }
     const auto paged = store.qcJobPage("ws-1", {}, 1, 2);
-    EXPECT_EQ(idsOf(paged.records), QStringList({"b", "c"}));
-    EXPECT_FALSE(paged.records.first().contains("job_snapshot")) << "the search form";
+    EXPECT_EQ(idsOf(paged.records()), QStringList({"b", "c"}));
+    EXPECT_FALSE(paged.records().first().contains("job_snapshot")) << "the search form";
     EXPECT_EQ(paged.creatorOptions, QJsonArray({QJsonObject{{"user_id", "u2"}}, QJsonObject{{"user_id", "u1"}}}))
         << "each creator once, as their newest job names them";
     ASSERT_TRUE(store.qcJobOfCapture("ws-1", " CAP-C "));
@@ -93,7 +93,7 @@ TEST_F(PortalStandInQcJobsTest, AReplacedJobGoesLastAndIsFoundOnce) {
                    job("b", "u1", "2026-11-02T07:30:00Z", "Second", {"Cyan"}, "P")});
   store.bumpQcJob("ws-1", "a");
   const auto page = store.qcJobPage("ws-1", {.color = "cyan"}, 0, 50);
-  EXPECT_EQ(idsOf(page.records), QStringList({"b", "a"}));
+  EXPECT_EQ(idsOf(page.records()), QStringList({"b", "a"}));
   EXPECT_EQ(page.total, 2);
   EXPECT_EQ(store.qcJob("ws-1", "a")->value("revision").toInteger(), 2);
 }
@@ -114,4 +114,38 @@ TEST_F(PortalStandInQcJobsTest, TheCountsOfSearchesInTurnFollowTheirOwnCriteriaA
   EXPECT_EQ(afterAdding.total, 3);
   EXPECT_EQ(afterAdding.creatorOptions, QJsonArray({QJsonObject{{"user_id", "u3"}}, QJsonObject{{"user_id", "u1"}}}));
   EXPECT_EQ(store.qcJobPage("ws-1", {}, 0, 1).total, 4);
+}
+
+// Paging through a search page after page lists every job once in the order of one long page,
+// jobs of one time included, whether the page asked for follows the last one served, is asked
+// again, or comes after a job was added in between.
+TEST_F(PortalStandInQcJobsTest, PagesInTurnListTheJobsOfOneLongPage) {
+  PortalStandInStore store(path("portal.sqlite"));
+  QList<QJsonObject> jobs;
+  for (int i = 0; i < 9; ++i) {
+    const QString when = QStringLiteral("2026-11-%1T07:30:00Z").arg(2 + i / 3, 2, 10, QChar('0'));  // three a day
+    jobs << job(QStringLiteral("j%1").arg(i), "u1", when, QStringLiteral("Carton %1").arg(i), {"Cyan"}, "P");
+  }
+  jobs << job("blank", "u1", "", "Carton without a time", {"Cyan"}, "P");
+  store.addQcJobs(jobs);
+  const auto paged = [&](const PortalStandInStore::QcJobCriteria& criteria, const QList<qint64>& offsets) {
+    QStringList ids;
+    for (const qint64 offset : offsets) ids << idsOf(store.qcJobPage("ws-1", criteria, offset, 3).records());
+    return ids;
+  };
+  const PortalStandInStore::QcJobCriteria byName{.job = "carton"};
+  for (const auto& criteria : {PortalStandInStore::QcJobCriteria{}, byName}) {
+    const QStringList whole = idsOf(store.qcJobPage("ws-1", criteria, 0, 50).records());
+    ASSERT_EQ(whole.size(), 10);
+    EXPECT_EQ(paged(criteria, {0, 3, 6, 9}), whole);
+    EXPECT_EQ(paged(criteria, {0, 3, 3, 6, 9}), whole.mid(0, 6) + whole.mid(3)) << "a page asked again";
+    EXPECT_EQ(paged(criteria, {0, 6, 3, 9}), whole.mid(0, 3) + whole.mid(6, 3) + whole.mid(3, 3) + whole.mid(9))
+        << "out of turn";
+  }
+  // A job added between two pages moves the later ones on by one, as offsets into the new list.
+  EXPECT_EQ(paged({}, {0, 3}).size(), 6);
+  store.addQcJob(job("new", "u1", "2026-12-01T07:30:00Z", "Carton new", {"Cyan"}, "P"));
+  const QStringList now = idsOf(store.qcJobPage("ws-1", {}, 0, 50).records());
+  ASSERT_EQ(now.first(), "new");
+  EXPECT_EQ(idsOf(store.qcJobPage("ws-1", {}, 6, 3).records()), now.mid(6, 3));
 }

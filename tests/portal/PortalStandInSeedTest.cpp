@@ -4,13 +4,17 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <QUuid>
 
 #include "PortalStandInSeed.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "history_values/QVDPortalHistoryValueRecords.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
 #include "portal_state/QVDPortal.h"
 #include "preferences/StorageSettings.h"
 #include "support/ColourManagement.h"
+#include "support/HistoryValuesSessionFixture.h"
 #include "support/MeasuredJob.h"
 #include "support/PortalJobsFixture.h"
 
@@ -120,6 +124,57 @@ TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSear
   EXPECT_EQ(recordRequests(), 0) << "each job is current with the record listed: nothing is fetched";
   const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 1) << "only the job left out stays local";
+}
+
+// The portal's values of jobs from here are read from here, batch by batch and page by page,
+// while the portal's own jobs between them come from their records: each job once, in the
+// portal's order, with its record's colours and fields, across the first page's end and the
+// batches within the pages.
+TEST_F(PortalStandInSeedTest, TheValuesOfJobsFromHereAndOfThePortalsOwnAreEachTakenOnceAcrossPages) {
+  constexpr int kFromHere = 530;
+  ASSERT_EQ(saveJobs(kFromHere, 3).size(), kFromHere);
+  ASSERT_EQ(PortalStandInSeed::seedHistory(portalState(), mPortal->store()).stored, kFromHere);
+  // Between the jobs from here, two on either side of the first page's end among them.
+  const QDateTime first(QDate(2026, 2, 3), QTime(8, 0));
+  for (const int minute : {3, 129, 300, 500, 506, 527}) {
+    mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                      {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                       .name = QStringLiteral("Portal's own %1").arg(minute),
+                       .measuredAt = first.addSecs(60 * minute + 30),
+                       .metadata = {{"Shift", QStringLiteral("Night %1").arg(minute)}},
+                       .patches = {QStringLiteral("Ink %1").arg(minute), "Black"}});
+  }
+  QList<QJsonObject> portal;  // newest first, as the pages list them
+  for (qint64 offset = 0;; offset += 500) {
+    const auto page = mPortal->store().qcJobPage(mDemo.workspaceID, {}, offset, 500);
+    portal << page.records();
+    if (offset + 500 >= page.total) break;
+  }
+  ASSERT_EQ(portal.size(), kFromHere + 6 + 4) << "with the demo's four";
+
+  HeldHistoryValues held;
+  QVDPortal::HistoryValuesSession& session = held.of(portalState());
+  mPortal->clearRequests();
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), session, true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !QVDPortal::HistorySuggestionsInProgress(session); }, 120000));
+  ASSERT_EQ(QVDPortal::HistorySuggestionStatus(session), "Cloud history values loaded for all dates.");
+  EXPECT_EQ(recordRequests(), 0) << "the jobs from here are read from here";
+  const auto data = portalState().CloudHistorySuggestionData();
+  ASSERT_TRUE(data);
+  const QJsonArray values = data->value("records").toArray();
+  ASSERT_EQ(values.size(), portal.size());
+  for (qsizetype i = 0; i < portal.size(); ++i) {
+    const QJsonObject value = values[i].toObject();
+    const QString jobID = portal[i].value("job_id").toString();
+    SCOPED_TRACE(portal[i].value("job_name").toString().toStdString());
+    ASSERT_EQ(value.value("job_id").toString(), jobID);
+    const QJsonObject snapshot = mPortal->store().qcJob(mDemo.workspaceID, jobID)->value("job_snapshot").toObject();
+    EXPECT_EQ(value.value("colors").toArray(), QJsonArray::fromStringList(QVDPortal::ValueRecords::colorsOf(snapshot)));
+    QJsonArray fields;
+    for (const auto& [key, fieldValue] : QVDPortal::ValueRecords::fieldsOf(snapshot))
+      fields.append(QJsonObject{{"key", key}, {"value", fieldValue}});
+    EXPECT_EQ(value.value("fields").toArray(), fields);
+  }
 }
 
 // A second seeding goes on from the first: noted jobs are not looked at, and jobs the portal holds

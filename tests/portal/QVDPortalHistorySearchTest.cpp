@@ -141,9 +141,9 @@ TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
   portalState().setUsingOfflineCache(true);
   EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalClient(), query({}), recordEnd()));
   EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true));
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values are unavailable while offline.");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values are unavailable while offline.");
   portalState().setUsingOfflineCache(false);
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "");
 }
 
 TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheAlone) {
