@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/GA4.h"
 #include "job_results/ColorMeasurementDashboard.h"
+#include "job_store/JobStore.h"
 #include "qc/ColorTool.h"
 #include "preferences/Preferences.h"
 #include "texts/Translations.h"
