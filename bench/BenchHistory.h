@@ -342,7 +342,7 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   benchmark::Initialize(&argc, argv);
-  const HandedWorkPool work;
+  HandedWorkPool work;
   QVDPortal::PortalState portal;
   T7NApp::JobStore jobs(portal, &work.work);
   handPortalStateOver(&portal, &jobs, alsoHandTo);
