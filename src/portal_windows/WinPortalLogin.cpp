@@ -64,9 +64,6 @@ std::optional<QJsonObject> parsedReply(const QString& text, bool& failed) {
 }
 }  // namespace
 
-bool Window::portalMode = false;
-bool Window::portalComplete = false;
-QString Window::mPortalOpeningMessage;
 
 Window::Window(QVDPortal::PortalClient& client, QWidget* parent)
     : DialogFrame(419, 207, parent), mClient(client), mPortal(client.portal()) {
@@ -130,20 +127,21 @@ Window::Window(QVDPortal::PortalClient& client, QWidget* parent)
 void Window::install() { setSignInWindow(&Window::Run); }
 
 bool Window::Run(QVDPortal::PortalClient& client, const QString& message, QWidget* parent) {
-  portalMode = true;
-  portalComplete = false;
-  mPortalOpeningMessage = message;
   const QVariant answer = ModalQuestions::ask(
       {QStringLiteral("WinPortalLogin"), QStringLiteral("Vexo Orvel Sign In"), message,
-       {Translations::kCancel(), Translations::kLogin()}, [&client, parent] {
+       {Translations::kCancel(), Translations::kLogin()}, [&client, &message, parent] {
          Window window(client, parent ? parent : MainGUI::current());
+         window.beginRun(message);
          window.exec();
-         return QVariant(portalComplete);
+         return QVariant(window.completed());
        }});
-  portalComplete = answer.toBool();
-  portalMode = false;
-  mPortalOpeningMessage.clear();
-  return portalComplete;
+  return answer.toBool();
+}
+
+void Window::beginRun(const QString& message) {
+  mInRun = true;
+  mOpeningMessage = message;
+  mComplete = false;
 }
 
 void Window::Opening() {
@@ -154,7 +152,7 @@ void Window::Opening() {
   resize(width(), kSignInHeight);
   placeButtons(135);
   setWindowTitle(QStringLiteral("Vexo Orvel Sign In"));
-  portalComplete = false;
+  mComplete = false;
   choosingWorkspace = false;
   hideStatus();
   email->setText(mPortal.RememberedEmail());
@@ -167,7 +165,7 @@ void Window::Opening() {
     QTimer::singleShot(0, this, &Window::CompletePortalLogin);
     return;
   }
-  if (!mPortalOpeningMessage.trimmed().isEmpty()) ShowPortalError(mPortalOpeningMessage);
+  if (!mOpeningMessage.trimmed().isEmpty()) ShowPortalError(mOpeningMessage);
   // The run-only sign-in of a stand-in portal goes as if typed, pressed once the modal run has
   // started.
   if (const auto signIn = QVDPortal::TakeRunSignIn()) {
@@ -184,7 +182,7 @@ void Window::placeButtons(int top) {
 }
 
 void Window::finish() {
-  portalComplete = true;
+  mComplete = true;
   accept();
 }
 
@@ -284,7 +282,7 @@ void Window::ShowPortalSignIn() {
 }
 
 void Window::checkCanLoad() {
-  if (portalMode && choosingWorkspace) {
+  if (mInRun && choosingWorkspace) {
     loadButton->setEnabled(ChosenWorkspace() != nullptr);
     loadButton->setCaption(QStringLiteral("Continue"));
     hideStatus();
@@ -387,7 +385,7 @@ void Window::SimpleButton1_Pressed() {
     ShowPortalSignIn();
     return;
   }
-  portalComplete = false;
+  mComplete = false;
   reject();
 }
 
@@ -396,7 +394,7 @@ void Window::WorkspaceMenu_SelectionChanged() {
 }
 
 void Window::loadButton_Pressed() {
-  if (!portalMode) return;
+  if (!mInRun) return;
   if (choosingWorkspace) {
     ContinueWithChosenWorkspace();
   } else {

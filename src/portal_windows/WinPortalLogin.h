@@ -36,10 +36,11 @@ public:
   // main window, else none; answers whether a workspace was made ready.
   static bool Run(QVDPortal::PortalClient& client, const QString& message, QWidget* parent);
 
-  // Shared between windows: set while Run runs, the outcome, the caller's message.
-  static bool portalMode;
-  static bool portalComplete;
-  static QString mPortalOpeningMessage;
+  // Makes this the window of a run of the portal gate, which signs in and chooses a workspace,
+  // opening over the caller's message (none when empty). Run does so before it shows the window.
+  void beginRun(const QString& message);
+  // Whether the run ended with a workspace ready.
+  bool completed() const { return mComplete; }
 
   // Whether an error of the portal client means that the password must be entered again.
   static bool PortalErrorRequiresSignIn(const QString& message);
@@ -99,6 +100,11 @@ private:
   QVDPortal::PortalClient& mClient;
   QVDPortal::PortalState& mPortal;  // the client's
   int mStatusRoom = 0;  // how far the controls below the status moved down for its lines
+  // The run of the portal gate this window serves: whether it is one, the caller's message, and
+  // whether it ended with a workspace ready.
+  bool mInRun = false;
+  QString mOpeningMessage;
+  bool mComplete = false;
 };
 
 }  // namespace WinPortalLogin

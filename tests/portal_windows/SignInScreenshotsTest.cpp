@@ -5,14 +5,13 @@ using SignInScreenshots = ScreenshotsOf<SignInWindowTest>;
 
 TEST_P(SignInScreenshots, TheFormAndTheWorkspaceChoice) {
   mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
-  SignInWindow::portalMode = true;
   SignInWindow window(portalClient());
+  window.beginRun(QString());
   save(window, QStringLiteral("sign-in"));
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   window.ShowWorkspaceChoice();
   save(window, QStringLiteral("sign-in-workspace-choice"));
-  SignInWindow::portalMode = false;
 }
 
 // The longest message the window gives itself, over the form.

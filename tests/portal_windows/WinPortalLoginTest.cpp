@@ -14,8 +14,6 @@ TEST_F(SignInWindowTest, TheDemoAccountWithOneWorkspaceSignsInWithoutAChoice) {
   EXPECT_FALSE(choiceShown);
   ASSERT_TRUE(portalState().SelectedWorkspace());
   EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
-  EXPECT_FALSE(SignInWindow::portalMode);
-  EXPECT_TRUE(SignInWindow::mPortalOpeningMessage.isEmpty());
 }
 
 TEST_F(SignInWindowTest, SeveralWorkspacesAreChosenFromTheMenu) {
@@ -70,7 +68,6 @@ TEST_F(SignInWindowTest, AWrongPasswordIsShownInTheStatusLineAndCancelAnswersFal
   });
   EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QString(), nullptr));
   EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
-  EXPECT_FALSE(SignInWindow::portalMode);
 }
 
 TEST_F(SignInWindowTest, UseOtherAccountSignsOutAndShowsTheFormAgain) {
@@ -362,4 +359,20 @@ TEST_F(SignInWindowTest, TheWindowSignsInTheClientThatAsks) {
   EXPECT_FALSE(QVDPortal::NeedsSignIn(later));
   EXPECT_TRUE(QVDPortal::NeedsSignIn(portalClient()));
   EXPECT_FALSE(portalState().SelectedWorkspace());
+}
+
+// A run's state is its window's: another sign-in window, made while a run is under way but outside
+// it, starts no sign-in of its own, and the run's caller's message is not shown in it.
+TEST_F(SignInWindowTest, AWindowOutsideARunTakesNothingOfTheRunUnderWay) {
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    SignInWindow other(portalClient());
+    other.email->setText(PortalStandIn::kDemoEmail);
+    other.pword->setText(PortalStandIn::kDemoPassword);
+    other.loadButton->Press();
+    EXPECT_TRUE(other.mPortalSignInWorker.isNull());
+    EXPECT_NE(other.PortalStatus->text(), QStringLiteral("Signing in..."));
+    EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
+    window.SimpleButton1->Press();
+  });
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(portalClient(), QStringLiteral("The run's own message."), nullptr));
 }
