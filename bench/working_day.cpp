@@ -28,6 +28,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "preferences/StorageSettings.h"
 #include "support/SimulatedInstruments.h"
+#include "support/TestWorkPool.h"
 
 namespace {
 
@@ -175,6 +176,11 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir root;
   Folders::setOverrideRoot(root.path());
+  // The pool the tests' fixtures hand down, as the tests' own main makes it.
+  WorkPool work;
+  setTestWorkPool(&work);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  setTestWorkPool(nullptr);
+  return result;
 }

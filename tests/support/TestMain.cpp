@@ -14,8 +14,6 @@
 
 namespace {
 
-WorkPool* theTestWorkPool = nullptr;
-
 // Each test runs as if it were the first of a fresh process, whatever ran before it in this one
 // (a shuffled or sharded run puts any test after any other): the module state is put back before
 // it starts and after it ends, and it gets an empty folder root of its own.
@@ -40,8 +38,6 @@ private:
 
 }  // namespace
 
-WorkPool& testWorkPool() { return *theTestWorkPool; }
-
 int main(int argc, char** argv) {
   // Dates stored without a zone are local time: every run sees the same zone.
   qputenv("TZ", "Europe/Berlin");
@@ -54,7 +50,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vexo Orvel 2 Tests");
   // The program's pool, as the shell makes its own: a child program's fixtures hand it down too.
   WorkPool work;
-  theTestWorkPool = &work;
+  setTestWorkPool(&work);
   // A child started by ChildProgramRun runs its one program instead of the tests, on the root
   // its parent gave it: a folder of its own would be left behind whenever a test kills it.
   if (const int childExit = runChildProgramIfAsked(argc, argv); childExit >= 0) return childExit;
