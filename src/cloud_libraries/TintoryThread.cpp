@@ -251,9 +251,11 @@ void TintoryThread::stopWorker(Tintory::Catalogue* ending) {
   QSet<Tintory::Catalogue*> served;
   {
     std::lock_guard guard(loader().mutex);
+    if (ending) ending->abortRequests();
+    // No job of a catalogue the worker never served can be under way: the others' go on.
+    if (ending && !loader().served.contains(ending)) return;
     std::swap(served, loader().served);
     for (Tintory::Catalogue* catalogue : std::as_const(served)) catalogue->abortRequests();
-    if (ending) ending->abortRequests();
     std::swap(thread, loader().thread);
     std::swap(context, loader().worker);
     loader().threads.clear();
