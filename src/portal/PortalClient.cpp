@@ -11,9 +11,9 @@ namespace QVDPortal {
 PortalClient::PortalClient(PortalState& portal)
     : mPortal(portal), mState(std::make_unique<Connection::State>()), mAlive(std::make_shared<PortalClient* const>(this)) {
   // A client made after another shut down over the same state (a new start within a test) asks
-  // the portal again. Its session starts empty of its own accord; what the state holds (the
-  // sign-in, the workspace and whose content it is bound to) stays the state's.
-  QVDAPIClient::setClosing(false);
+  // the portal again: its requests are its own, not yet closed. Its session starts empty of its
+  // own accord; what the state holds (the sign-in, the workspace and whose content it is bound
+  // to) stays the state's.
   mPortal.setShuttingDown(false);
 }
 

@@ -47,17 +47,6 @@ constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
 QByteArray compact(const QJsonObject& body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); }
 
-// The program's portal traffic shuts once, at the quit, whichever client asks it: every request
-// in flight is ended and no new one goes. A client made afterwards (a new start in a test) opens
-// it again.
-std::atomic<bool> gClosing{false};
-QMutex gInFlightMutex;
-// Each request in flight, and whether the quit lets it finish.
-QHash<QNetworkReply*, bool>& inFlight() {
-  static QHash<QNetworkReply*, bool> replies;
-  return replies;
-}
-
 struct Exchange {
   bool received = false;  // a reply with a status arrived
   int status = 0;
@@ -90,7 +79,7 @@ struct Send {
   QList<std::pair<QByteArray, QByteArray>> headers;
   std::optional<QByteArray> body;
   int timeoutMs = 30000;
-  bool finishAtQuit = false;  // the quit waits for it (QVDAPIClient::AbortAll)
+  bool finishAtQuit = false;  // the quit waits for it (QVDAPITraffic::Close)
   QNetworkRequest::RedirectPolicy redirects = QNetworkRequest::SameOriginRedirectPolicy;
   qint64 maxBytes = kMaxReplyBytes;
 };
@@ -175,9 +164,9 @@ private:
 // Whether the method changes the portal, so that the request must go once only.
 bool changesThePortal(const QByteArray& method) { return method != "GET" && method != "HEAD"; }
 
-Exchange exchange(const Send& send) {
+Exchange exchange(const Send& send, QVDAPITraffic& traffic) {
   Exchange result;
-  if (gClosing) {
+  if (traffic.Closing()) {
     result.failure = QStringLiteral("The application is closing.");
     return result;
   }
@@ -194,10 +183,7 @@ Exchange exchange(const Send& send) {
     reply = send.body ? manager.sendCustomRequest(request, send.method, *send.body)
                       : manager.sendCustomRequest(request, send.method);
   }
-  {
-    QMutexLocker lock(&gInFlightMutex);
-    inFlight().insert(reply, send.finishAtQuit);
-  }
+  traffic.Enter(reply, send.finishAtQuit);
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);
@@ -215,24 +201,21 @@ Exchange exchange(const Send& send) {
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   timer.start(send.timeoutMs);
-  if ((!gClosing || send.finishAtQuit) && !reply->isFinished()) loop.exec();
-  if (gClosing && !reply->isFinished()) reply->abort();
-  {
-    QMutexLocker lock(&gInFlightMutex);
-    inFlight().remove(reply);
-  }
+  if ((!traffic.Closing() || send.finishAtQuit) && !reply->isFinished()) loop.exec();
+  if (traffic.Closing() && !reply->isFinished()) reply->abort();
+  traffic.Leave(reply);
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const bool answered =
       !timedOut && !result.tooLarge && status.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError;
   // An answer that came while the program quits is still the answer: a renewal's must be kept.
-  if (answered && (!gClosing || send.finishAtQuit)) {
+  if (answered && (!traffic.Closing() || send.finishAtQuit)) {
     result.received = true;
     result.status = status.toInt();
     result.body = reply->readAll();
   } else if (timedOut) {
     result.failure = kTimedOut;
     result.answerLost = result.timedOut = true;
-  } else if (gClosing) {
+  } else if (traffic.Closing()) {
     result.failure = QStringLiteral("The application is closing.");
     result.answerLost = true;
   } else if (!result.tooLarge) {
@@ -313,8 +296,10 @@ std::optional<Send> requestOf(const Caller& caller, const QByteArray& method, co
 
 }  // namespace
 
-QVDAPIClient::QVDAPIClient(const QString& baseURL, const QString& publishableKey)
-    : mBaseURL(NormalizeBaseURL(baseURL)), mPublishableKey(publishableKey.trimmed()) {}
+QVDAPIClient::QVDAPIClient(const QString& baseURL, const QString& publishableKey,
+                           std::shared_ptr<QVDAPITraffic> traffic)
+    : mBaseURL(NormalizeBaseURL(baseURL)), mPublishableKey(publishableKey.trimmed()),
+      mTraffic(traffic ? std::move(traffic) : std::make_shared<QVDAPITraffic>()) {}
 
 QString QVDAPIClient::NormalizeBaseURL(const QString& address) {
   QString url = address.trimmed();
@@ -388,7 +373,7 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   const Caller caller{mBaseURL, mPublishableKey, AccessToken, IdempotencyKey, mFinishAtQuit};
   const std::optional<Send> send = requestOf(caller, method, path, body, signInRequired, maxBytes, message);
   if (!send) return std::nullopt;
-  const Exchange reply = exchange(*send);
+  const Exchange reply = exchange(*send, *mTraffic);
   if (reply.tooLarge) {
     mTooLarge = true;
     message = kInvalidResponse;
@@ -465,7 +450,7 @@ bool QVDAPIClient::DownloadFile(const QString& address, const QString& destinati
   // A download carries no key or token, so it may follow the portal's redirect to its storage.
   send.redirects = QNetworkRequest::NoLessSafeRedirectPolicy;
   if (expectedSize > 0) send.maxBytes = expectedSize;
-  const Exchange reply = exchange(send);
+  const Exchange reply = exchange(send, *mTraffic);
   if (reply.tooLarge) {
     message = QStringLiteral("The managed library download was incomplete.");
     return false;
@@ -499,19 +484,28 @@ bool QVDAPIClient::FileMatches(const QString& file, const QString& expectedSHA25
   return QString::fromLatin1(hash.result().toHex()) == expectedSHA256.trimmed().toLower();
 }
 
-void QVDAPIClient::AbortAll(bool finishingToo) {
-  gClosing = true;
-  QMutexLocker lock(&gInFlightMutex);
-  for (auto request = inFlight().cbegin(); request != inFlight().cend(); ++request) {
+void QVDAPITraffic::Close(bool finishingToo) {
+  mClosing = true;
+  QMutexLocker lock(&mMutex);
+  for (auto request = mInFlight.cbegin(); request != mInFlight.cend(); ++request) {
     if (!request.value() || finishingToo)
       QMetaObject::invokeMethod(request.key(), &QNetworkReply::abort, Qt::QueuedConnection);
   }
 }
 
-void QVDAPIClient::setClosing(bool closing) { gClosing = closing; }
+void QVDAPITraffic::Enter(QNetworkReply* reply, bool finishAtClose) {
+  QMutexLocker lock(&mMutex);
+  mInFlight.insert(reply, finishAtClose);
+}
+
+void QVDAPITraffic::Leave(QNetworkReply* reply) {
+  QMutexLocker lock(&mMutex);
+  mInFlight.remove(reply);
+}
 
 namespace {
-// Process-wide as the requests that tell it are; what is told is each client's own registration.
+// Process-wide as the portal's address is (QVDPortal::Settings): any client's request tells what
+// it found of the one portal; what is told is each client's own registration.
 QVDAPIClient::ReachabilityListeners& reachabilityListeners() {
   static QVDAPIClient::ReachabilityListeners listeners;
   return listeners;
@@ -522,18 +516,18 @@ QVDAPIClient::ReachabilityListeners::Registration QVDAPIClient::listenToReachabi
   return reachabilityListeners().add(std::move(listener));
 }
 
-void QVDAPIClient::tellReachability(bool answered) {
-  if (answered || !gClosing) reachabilityListeners().tell(answered);
+void QVDAPIClient::tellReachability(bool answered) const {
+  if (answered || !mTraffic->Closing()) reachabilityListeners().tell(answered);
 }
 
-void QVDAPIClient::Probe(QObject* context) {
+void QVDAPIClient::Probe(QObject* context, const std::shared_ptr<QVDAPITraffic>& traffic) {
   const auto settings = QVDPortal::Settings();
   const QString base = NormalizeBaseURL(settings.baseURL);
   const QUrl address(base);
   // The key travels in the clear only to this computer, as with every other call.
   const bool allowed = address.scheme() == QLatin1String("https") ||
                        (address.scheme() == QLatin1String("http") && QVDPortal::IsLoopbackURL(base));
-  if (gClosing || !address.isValid() || address.host().isEmpty() || !allowed || !context) return;
+  if (!traffic || traffic->Closing() || !address.isValid() || address.host().isEmpty() || !allowed || !context) return;
   Send send;
   send.method = "GET";
   send.url = QUrl(base + kRestPrefix + QStringLiteral("/v1/workspaces"));
@@ -541,14 +535,14 @@ void QVDAPIClient::Probe(QObject* context) {
   auto* manager = new QNetworkAccessManager(context);
   QNetworkReply* reply = manager->get(requestOf(send));
   QTimer::singleShot(settings.requestTimeoutMs, reply, &QNetworkReply::abort);
-  QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply] {
+  QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, traffic] {
     // Without a token the portal refuses the call, and that refusal is the answer looked for; a
     // portal failing with 5xx would only fail the work that its answer would start again.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool answered = status.isValid() && status.toInt() < 500;
     reply->deleteLater();
     manager->deleteLater();
-    if (!gClosing) tellReachability(answered);
+    if (!traffic->Closing()) reachabilityListeners().tell(answered);
   });
 }
 

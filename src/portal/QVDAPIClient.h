@@ -1,14 +1,39 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
+#include <QMutex>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/Listeners.h"
 
+class QNetworkReply;
 class QObject;
+
+// The requests sent for one portal client's work, on whichever thread: its end (the quit)
+// shuts them at once, every one in flight ended and no new one sent, and leaves another
+// client's going. The API clients made for that work share it with the portal client.
+class QVDAPITraffic {
+public:
+  // Refuses new requests and aborts those in flight, but for the renewals, which are left to
+  // finish unless `finishingToo`.
+  void Close(bool finishingToo = true);
+  bool Closing() const { return mClosing; }
+
+  // A request sent (and whether the quit lets it finish), until it ends.
+  void Enter(QNetworkReply* reply, bool finishAtClose);
+  void Leave(QNetworkReply* reply);
+
+private:
+  std::atomic<bool> mClosing{false};
+  QMutex mMutex;  // guards mInFlight
+  QHash<QNetworkReply*, bool> mInFlight;
+};
 
 // The portal back end's HTTP JSON client. One request at a time, sent synchronously on the
 // calling thread (a local event loop with a total time limit); cheap to make, made for one piece
@@ -16,7 +41,9 @@ class QObject;
 // client never throws. Time limits and trusted certificates come from QVDPortal::Settings.
 class QVDAPIClient {
 public:
-  QVDAPIClient(const QString& baseURL, const QString& publishableKey);
+  // Sent as part of `traffic`, closed with it; without one, as requests of their own that no
+  // client's end closes.
+  QVDAPIClient(const QString& baseURL, const QString& publishableKey, std::shared_ptr<QVDAPITraffic> traffic = {});
 
   // REST calls under "/functions/v1/qvd-api"; each needs AccessToken.
   std::optional<QJsonObject> Get(const QString& path, QString& message);
@@ -30,7 +57,7 @@ public:
   std::optional<QJsonObject> Delete(const QString& path, QString& message);
   // The two token calls; they carry no "Authorization".
   std::optional<QJsonObject> SignIn(const QString& email, const QString& password, QString& message);
-  // A renewal; the quit waits for it (AbortAll).
+  // A renewal; the quit waits for it (QVDAPITraffic::Close).
   std::optional<QJsonObject> RefreshSession(const QString& refreshToken, QString& message);
   // Whether the portal answers at all now, asked with a request that changes nothing there
   // (GET /auth/v1/health, no token): true for any answer below 500.
@@ -43,12 +70,6 @@ public:
                     qint64 expectedSize, QString& message);
   static bool FileMatches(const QString& file, const QString& expectedSHA256, qint64 expectedSize);
 
-  // Refuses new requests and aborts those in flight on any thread (the application is
-  // quitting), but for the renewals, which are left to finish unless `finishingToo`;
-  // setClosing(false) allows requests again (tests).
-  static void AbortAll(bool finishingToo = true);
-  static void setClosing(bool closing);
-
   // Told after each REST or token call whether the portal answered at all (any status) or gave
   // no answer (no connection, time-out, certificate refused), on the calling thread. Each
   // portal client listens from its start until it lets its registration go.
@@ -56,8 +77,8 @@ public:
   using Reachability = ReachabilityListeners::Listener;
   [[nodiscard]] static ReachabilityListeners::Registration listenToReachability(Reachability listener);
   // Asks the portal, without waiting and without a token, whether it answers at all; the
-  // reachability listeners hear the outcome on the context's thread.
-  static void Probe(QObject* context);
+  // reachability listeners hear the outcome on the context's thread, unless `traffic` closed.
+  static void Probe(QObject* context, const std::shared_ptr<QVDAPITraffic>& traffic);
 
   // The portal answered and turned the request down for what it carried (a 4xx status other
   // than 401, 408 and 429): sending the same again would fail again, unlike after an outage.
@@ -103,11 +124,12 @@ private:
   // a 2xx status, else none with the portal's message or a general one.
   std::optional<QJsonObject> readAnswer(int status, const QByteArray& body, QString& message);
   static QString NormalizeBaseURL(const QString& address);
-  // Tells the reachability listeners; no outage is told once the program is closing.
-  static void tellReachability(bool answered);
+  // Tells the reachability listeners; no outage is told once this client's traffic closed.
+  void tellReachability(bool answered) const;
 
   QString mBaseURL;
   QString mPublishableKey;
+  std::shared_ptr<QVDAPITraffic> mTraffic;
   bool mTooLarge = false;
   bool mAnswerLost = false;
   bool mTimedOut = false;

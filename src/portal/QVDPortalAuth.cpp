@@ -94,7 +94,8 @@ void QVDSession::Clear() {
   ExpiresAt.reset();
 }
 
-QVDPortalAuth::QVDPortalAuth(QVDPortal::PortalState& portal) : mPortal(portal) {
+QVDPortalAuth::QVDPortalAuth(QVDPortal::PortalState& portal, std::shared_ptr<QVDAPITraffic> traffic)
+    : mPortal(portal), mTraffic(std::move(traffic)) {
   const auto settings = QVDPortal::Settings();
   mBackendURL = settings.baseURL;
   mPublishableKey = settings.publishableKey;
@@ -109,7 +110,7 @@ void QVDPortalAuth::Configure(const QString& baseURL, const QString& publishable
 
 QVDAPIClient QVDPortalAuth::CreateAPIClient() const {
   QMutexLocker lock(&mMutex);
-  return QVDAPIClient(mBackendURL, mPublishableKey);
+  return QVDAPIClient(mBackendURL, mPublishableKey, mTraffic);
 }
 
 QVDSession QVDPortalAuth::session() const {

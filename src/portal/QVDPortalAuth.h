@@ -12,6 +12,7 @@
 #include <optional>
 
 class QVDAPIClient;
+class QVDAPITraffic;
 
 // The token session of the signed-in account. The access token and its expiry live only in
 // memory; the e-mail, user id and refresh token are what a restart keeps.
@@ -45,8 +46,9 @@ class PortalState;
 class QVDPortalAuth {
 public:
   // Takes the portal settings and restores the saved sign-in. A wait for a turn or an answer
-  // gives up once the portal state the authority serves shuts down; the state outlives it.
-  explicit QVDPortalAuth(QVDPortal::PortalState& portal);
+  // gives up once the portal state the authority serves shuts down; the state outlives it. Its
+  // requests are part of `traffic` (its client's), closed with it.
+  QVDPortalAuth(QVDPortal::PortalState& portal, std::shared_ptr<QVDAPITraffic> traffic);
 
   void Configure(const QString& baseURL, const QString& publishableKey);
   bool SignIn(const QString& email, const QString& password, QString& message);
@@ -113,6 +115,7 @@ private:
   std::shared_ptr<int> mAlive = std::make_shared<int>(0);  // expires with the authority
   std::atomic<int> mRenewalsUnderWay{0};
   QVDPortal::PortalState& mPortal;
+  const std::shared_ptr<QVDAPITraffic> mTraffic;
   mutable QMutex mClockMutex;  // guards mClock, read by the workers' renewals too
   std::function<QDateTime()> mClock;
   QRecursiveMutex mRefreshTurn;  // held by the refresh under way

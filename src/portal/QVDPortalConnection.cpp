@@ -198,7 +198,7 @@ void endSyncCycle(PortalClient& portalClient) {
 void Initialize(PortalClient& portalClient) {
   if (!portalClient.portal().Cache()) portalClient.portal().setCache(std::make_shared<QVDCache>());
   if (!portalClient.state().auth) {
-    portalClient.state().auth = std::make_unique<QVDPortalAuth>(portalClient.portal());
+    portalClient.state().auth = std::make_unique<QVDPortalAuth>(portalClient.portal(), portalClient.state().traffic);
     Connection::publishUser(portalClient);
     InstallWorkspaceLibraryCalls(portalClient);
     // What this computer saves for the portal to keep (a measured job, a colour bar) is sent by
@@ -234,7 +234,7 @@ QVDPortalAuth& Auth(PortalClient& portalClient) {
 
 QVDAPIClient CreateAPIClient(PortalClient& portalClient) {
   const auto settings = Settings();
-  QVDAPIClient client(settings.baseURL, settings.publishableKey);
+  QVDAPIClient client(settings.baseURL, settings.publishableKey, portalClient.state().traffic);
   client.AccessToken = portalClient.state().auth ? portalClient.state().auth->AccessToken() : QString();
   // Only a worker renews a refused token by itself. On the user-interface thread the refusal is
   // the answer: a start falls back to the sign-in window, a library change tells the user.
@@ -317,7 +317,8 @@ bool ForceWorkspaceChoice(PortalClient& portalClient) { return portalClient.stat
 bool AccessValidated(PortalClient& portalClient) { return portalClient.state().accessValidated; }
 
 bool RequestSignIn(const QString& email, const QString& password, std::optional<QJsonObject>& signInReply,
-                   std::optional<QJsonObject>& workspacesReply, QString& message) {
+                   std::optional<QJsonObject>& workspacesReply, QString& message,
+                   const std::shared_ptr<QVDAPITraffic>& traffic) {
   message.clear();
   signInReply.reset();
   workspacesReply.reset();
@@ -327,7 +328,7 @@ bool RequestSignIn(const QString& email, const QString& password, std::optional<
     return false;
   }
   const auto settings = Settings();
-  QVDAPIClient signIn(settings.baseURL, settings.publishableKey);
+  QVDAPIClient signIn(settings.baseURL, settings.publishableKey, traffic);
   signInReply = signIn.SignIn(address, password, message);
   if (!signInReply) return false;
   const QString token = signInReply->value("access_token").toString().trimmed();
@@ -335,7 +336,7 @@ bool RequestSignIn(const QString& email, const QString& password, std::optional<
     message = QStringLiteral("The sign-in response did not contain a valid session.");
     return false;
   }
-  QVDAPIClient list(settings.baseURL, settings.publishableKey);
+  QVDAPIClient list(settings.baseURL, settings.publishableKey, traffic);
   list.AccessToken = token;
   workspacesReply = list.Get(QStringLiteral("/v1/workspaces"), message);
   return workspacesReply.has_value();
@@ -565,9 +566,9 @@ void Shutdown(PortalClient& portalClient) {
   HideInitialContentSyncNotice(portalClient);
   session.backgroundRefreshPending = false;
   session.contentSyncPending = false;
-  QVDAPIClient::AbortAll(false);
+  session.traffic->Close(false);
   awaitRenewalUnderWay(portalClient);
-  QVDAPIClient::AbortAll();
+  session.traffic->Close();
   session.worker.clear();
   StopHistorySearch(portalClient.portal());
   QVDPortalWorker::StopAllOf(portalClient);
@@ -577,10 +578,7 @@ bool IsShuttingDown(PortalClient& portalClient) { return portalClient.portal().S
 
 // What the portal library keeps for the process beside its clients, put back for a fresh start
 // (tests): each client's own state goes with it.
-void resetModule() {
-  QVDPortalWorker::StopAll();
-  QVDAPIClient::setClosing(false);
-}
+void resetModule() { QVDPortalWorker::StopAll(); }
 const ProcessState::OnReset kResetWithTheProcess(&resetModule, ProcessState::Stage::StopWork);
 
 }  // namespace QVDPortal

@@ -63,9 +63,11 @@ void BeginStartupBehindWindow(PortalClient& client);
 void setOfflineSignInRefusedHandler(PortalClient& client, std::function<void(const QString& message)> handler);
 bool NeedsSignIn(PortalClient& client);
 bool WorkspaceSelectionRequired(PortalClient& client);
-// The sign-in job of the worker: touches no module state.
+// The sign-in job of the worker: touches no module state. Its requests are part of `traffic`
+// (the worker's client's), closed at that client's shutdown; without it, of their own.
 bool RequestSignIn(const QString& email, const QString& password, std::optional<QJsonObject>& signInReply,
-                   std::optional<QJsonObject>& workspacesReply, QString& message);
+                   std::optional<QJsonObject>& workspacesReply, QString& message,
+                   const std::shared_ptr<QVDAPITraffic>& traffic = {});
 bool CompleteSignIn(PortalClient& client, const QString& email, const std::optional<QJsonObject>& signInReply,
                     const std::optional<QJsonObject>& workspacesReply, QString& message);
 bool LoadWorkspaces(PortalClient& client, QString& message);

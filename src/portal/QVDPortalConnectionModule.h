@@ -54,6 +54,9 @@ struct SettingsSaves {
 };
 
 struct State {
+  // The requests of this client's work, the authority's renewals among them: its shutdown closes
+  // them, and another client's go on.
+  const std::shared_ptr<QVDAPITraffic> traffic = std::make_shared<QVDAPITraffic>();
   std::unique_ptr<QVDPortalAuth> auth;
   // This client's own listening to the store's saves and to what the API client's calls found
   // of the portal, from its start; its end lets them go, and another client's go on.

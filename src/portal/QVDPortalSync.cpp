@@ -528,7 +528,7 @@ void probeReachability(PortalClient& portalClient) {
     auto* probe = new QTimer(QCoreApplication::instance());
     probe->setSingleShot(true);
     QObject::connect(probe, &QTimer::timeout, probe, [&portalClient, probe] {
-      if (portalClient.state().portalAway && !IsShuttingDown(portalClient)) QVDAPIClient::Probe(probe);
+      if (portalClient.state().portalAway && !IsShuttingDown(portalClient)) QVDAPIClient::Probe(probe, portalClient.state().traffic);
     });
     portalClient.state().reachabilityProbe = probe;
   }

@@ -10,6 +10,7 @@
 #include "platform/CryptoThreadState.h"
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
@@ -84,7 +85,7 @@ bool QVDPortalWorker::runJob(QString& message) {
   if (Work == WorkTypes::PortalSignIn) {
     std::optional<QJsonObject> signIn;
     std::optional<QJsonObject> workspaces;
-    const bool ok = QVDPortal::RequestSignIn(PortalEmail, PortalPassword, signIn, workspaces, message);
+    const bool ok = QVDPortal::RequestSignIn(PortalEmail, PortalPassword, signIn, workspaces, message, Client.state().traffic);
     PortalPassword.clear();
     SignInResponse = jsonText(signIn);
     WorkspacesResponse = jsonText(workspaces);

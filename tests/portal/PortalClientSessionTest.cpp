@@ -178,3 +178,24 @@ TEST_F(PortalClientSessionTest, ASecondClientsEndLeavesTheFirstHearingSavesAndAn
   EXPECT_TRUE(QTest::qWaitFor([this] { return QVDPortal::PortalIsAway(portalClient()); }, 5000))
       << "the first client heard that the portal gave no answer";
 }
+
+// A client's shutdown closes its own requests: another client's still go, and a client made
+// afterwards opens none of the closed one's again.
+TEST_F(PortalClientSessionTest, AClientsShutdownClosesOnlyItsOwnRequests) {
+  QString message;
+  {
+    QVDPortal::PortalState otherState;
+    QVDPortal::PortalClient other(otherState);
+    QVDPortal::Shutdown(other);
+    EXPECT_FALSE(QVDPortal::CreateAPIClient(other).Answers(message));
+    EXPECT_EQ(message, "The application is closing.");
+  }
+  EXPECT_TRUE(QVDPortal::CreateAPIClient(portalClient()).Get("/v1/workspaces", message)) << message.toStdString();
+
+  QVDPortal::Shutdown(portalClient());
+  QVDPortal::PortalState laterState;
+  QVDPortal::PortalClient later(laterState);
+  EXPECT_FALSE(QVDPortal::CreateAPIClient(portalClient()).Get("/v1/workspaces", message));
+  EXPECT_EQ(message, "The application is closing.");
+  EXPECT_TRUE(QVDPortal::CreateAPIClient(later).Answers(message)) << message.toStdString();
+}

@@ -14,8 +14,9 @@ namespace {
 
 using Fault = PortalStandIn::Fault;
 
-QVDAPIClient client(const PortalStandIn& portal, const QString& token = {}) {
-  QVDAPIClient result(portal.baseURL() + "//", "  " + portal.publishableKey() + " ");
+QVDAPIClient client(const PortalStandIn& portal, const QString& token = {},
+                    std::shared_ptr<QVDAPITraffic> traffic = {}) {
+  QVDAPIClient result(portal.baseURL() + "//", "  " + portal.publishableKey() + " ", std::move(traffic));
   result.AccessToken = token;
   return result;
 }
@@ -159,7 +160,7 @@ TEST_F(PortalTest, ARefusedKeyTokenOrMembershipIsTheErrorOfItsStatus) {
   EXPECT_EQ(member.LastReasonCode, "WORKSPACE_FORBIDDEN");
 }
 
-TEST_F(PortalTest, AStalledReplyEndsAtTheTimeLimitAndShutdownAbortsARequest) {
+TEST_F(PortalTest, AStalledReplyEndsAtTheTimeLimitAndClosingItsTrafficAbortsARequest) {
   auto settings = QVDPortal::Settings();
   settings.requestTimeoutMs = 300;
   QVDPortal::setSettings(settings);
@@ -171,10 +172,27 @@ TEST_F(PortalTest, AStalledReplyEndsAtTheTimeLimitAndShutdownAbortsARequest) {
 
   settings.requestTimeoutMs = 60000;
   QVDPortal::setSettings(settings);
-  QTimer::singleShot(100, [] { QVDAPIClient::AbortAll(); });
-  QVDAPIClient aborted = client(*mPortal);
+  const auto traffic = std::make_shared<QVDAPITraffic>();
+  const auto otherTraffic = std::make_shared<QVDAPITraffic>();
+  QTimer::singleShot(100, [traffic] { traffic->Close(); });
+  QVDAPIClient aborted = client(*mPortal, {}, traffic);
   EXPECT_FALSE(aborted.SignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, message));
   EXPECT_EQ(message, "The application is closing.");
+  EXPECT_FALSE(client(*mPortal, {}, traffic).Answers(message)) << "nothing new goes once closed";
+  EXPECT_EQ(message, "The application is closing.");
+
+  // Another client's traffic is its own: the close neither refused its request nor ended one
+  // under way.
+  mPortal->clearFaults();
+  EXPECT_TRUE(client(*mPortal, {}, otherTraffic).SignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, message))
+      << message.toStdString();
+  settings.requestTimeoutMs = 1000;
+  QVDPortal::setSettings(settings);
+  mPortal->setFault(PortalStandIn::kPasswordToken, {Fault::Kind::Stall});
+  const auto closedMeanwhile = std::make_shared<QVDAPITraffic>();
+  QTimer::singleShot(100, [closedMeanwhile] { closedMeanwhile->Close(); });
+  EXPECT_FALSE(client(*mPortal, {}, otherTraffic).SignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, message));
+  EXPECT_EQ(message, "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again.");
 }
 
 class PortalDownloadTest : public PortalTest {
