@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
 
 #include "colour/ColourJson.h"
 #include "history_values/HistorySuggestionLocalCounts.h"
@@ -294,7 +295,8 @@ void HistoryValueReaders::give(std::unique_ptr<Sqlite::Connection> reader) {
   mFree.push_back(std::move(reader));
 }
 
-std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs) {
+std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs,
+                                                             const std::function<bool()>& stop) {
   // Below this, reading the jobs one by one takes no longer than reading every table once.
   constexpr qint64 kJobsWorthReadingAhead = 1000;
   if (jobs < kJobsWorthReadingAhead) return nullptr;
@@ -307,7 +309,10 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalSt
       Sqlite::Statement last = database->prepare(QStringLiteral("select max(rowid) from history"));
       if (!last.step() || jobs * 2 < last.columnInt64(0)) return nullptr;
     }
-    return HistoryJobRows::read(*database, [&portal] { HistoryValuesWork::GiveWayToTheSearch(portal); });
+    return HistoryJobRows::read(*database, [&portal, &stop] {
+      HistoryValuesWork::GiveWayToTheSearch(portal, stop);
+      if (stop && stop()) throw std::runtime_error("The rows read ahead are no longer wanted.");
+    });
   } catch (const std::exception&) {
     return nullptr;
   }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -168,7 +169,9 @@ private:
 
 // The rows of every job of the history, read ahead for a reading of the values of that many of
 // its jobs where they are most of them; none where they are not, or the history cannot be read.
-// Both read a share at a time, giving way to the portal state's history search.
-std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs);
+// Both read a share at a time, giving way to the portal state's history search; the rows end
+// without an answer at the first share after `stop` says they are no longer wanted.
+std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs,
+                                                             const std::function<bool()>& stop = {});
 
 }  // namespace T7NApp

@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -56,8 +57,13 @@ public:
         mPageClient(mClient), mKept(kept) {
     mProgressTold.start();
   }
-  // A page still on its way holds the page client: a collection that stops waits for it.
-  ~Collection() { mAhead.waitForFinished(); }
+  // A page still on its way holds the page client, and rows read ahead the portal state: a
+  // collection that stops waits for both, the reading of the rows stopped at its next share.
+  ~Collection() {
+    mStopRowsAhead = true;
+    mRowsAheadRead.waitForFinished();
+    mAhead.waitForFinished();
+  }
   Collection(const Collection&) = delete;
   Collection& operator=(const Collection&) = delete;
 
@@ -372,10 +378,18 @@ private:
     }
     if (current.isEmpty()) return {};
     if (!mRowsAheadAsked) {
-      // Read ahead when the values will take most of the history's jobs from here.
+      // Read ahead when the values will take most of the history's jobs from here: beside the
+      // first pages, whose jobs are read job by job meanwhile, rather than before them, where at
+      // a hundred thousand jobs it held the collection up for over a second.
       mRowsAheadAsked = true;
-      mRowsAhead =
-          T7NApp::HistoryJobRowsAheadFor(mWorker.State, std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount()));
+      mRowsAheadRead = QtConcurrent::run([&state = mWorker.State, &stop = mStopRowsAhead,
+                                          jobs = std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount())] {
+        return T7NApp::HistoryJobRowsAheadFor(state, jobs, [&stop] { return stop.load(); });
+      });
+    }
+    if (!mRowsAhead && mRowsAheadRead.isValid() && mRowsAheadRead.isFinished()) {
+      mRowsAhead = mRowsAheadRead.result();
+      mRowsAheadRead = {};
     }
     const QHash<QString, T7NApp::LocalJobValues> read =
         T7NApp::HistoryLocalJobValues(mWorker.State, current.keys(), mRowsAhead.get(), &mReaders);
@@ -504,6 +518,8 @@ private:
   QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
   std::shared_ptr<const T7NApp::HistoryJobRows> mRowsAhead;  // none: each batch's jobs are read on their own
   bool mRowsAheadAsked = false;
+  QFuture<std::shared_ptr<const T7NApp::HistoryJobRows>> mRowsAheadRead;  // while they are read
+  std::atomic<bool> mStopRowsAhead{false};                                 // they are no longer wanted
   // The local history's own readers for the local values, on the session's pool: one for each
   // of a few processors, so that the search and the saves still find helpers free.
   T7NApp::HistoryValueReaders mReaders{mSession.work(), kLocalReaders};
