@@ -141,10 +141,6 @@ std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
   return fieldsOf(pairs);
 }
 
-}  // namespace
-
-namespace {
-
 // The values of one share of jobs, added to `values`. Its rows come from `ahead`, which the
 // history's own connection tells current, or are read on `reader`; the places of the records,
 // their heads and the whole records are read on `reader`, which may be the history's connection

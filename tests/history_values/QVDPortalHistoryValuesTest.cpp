@@ -5,19 +5,15 @@
 #include <QUuid>
 #include <functional>
 
-#include "colour/CMCMYK.h"
-#include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "history_values/HistorySuggestions.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
+#include "job_history/JobHistoryFixture.h"
 #include "job_store/JobStore.h"
-#include "model/ColorBarPatchDefinition.h"
-#include "model/PatchSet.h"
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "preferences/StorageSettings.h"
-#include "support/ColourManagement.h"
 #include "support/HistoryValuesSessionFixture.h"
 #include "support/PortalFixture.h"
 
@@ -478,21 +474,6 @@ TEST_F(PortalHistoryValuesTest, DamagedCachedRecordsReadAsMissing) {
 }
 
 
-// A QC job of `colors` with the fields, as measured here.
-std::shared_ptr<PatchSet> measuredJob(const QString& name, const QStringList& colors,
-                                      const QList<QPair<QString, QString>>& fields) {
-  auto job = std::make_shared<PatchSet>();
-  job->Name = name;
-  job->setMetadata(fields);
-  for (const QString& title : colors) {
-    auto patch = ColorBarPatchDefinition::CreateBuild(std::make_shared<CMCMYK>(20, 40, 60, 0),
-                                                      std::make_shared<CMLab>(60, 10, 30, "D50", "2"), "patch");
-    patch->Title = title;
-    job->addPatch(patch, false);
-  }
-  return job;
-}
-
 // The signed-in user's jobs measured here whose portal records are the ones they went up as are
 // read from the local history, many shares of them side by side over more than one page: each
 // job takes its own record's colours and fields (the portal's copies here name others), each
@@ -516,7 +497,7 @@ TEST_F(PortalHistoryValuesTest, TheUsersJobsHeldHereAreReadFromTheHistoryOnEvery
     if (i % 7 == 0) fields.append({"Note", QString(3000, QChar('a' + i % 26))});
     const QStringList colors{QString("Spot %1").arg(i), "Black"};
     QString whyNot;
-    const auto saved = jobStore().saveMeasuredJob(measuredJob(QString("Held %1").arg(i), colors, fields), &whyNot);
+    const auto saved = jobStore().saveMeasuredJob(makeHistoryJob(QString("Held %1").arg(i), colors, {}, fields), &whyNot);
     ASSERT_TRUE(saved) << i << " " << whyNot.toStdString();
     const QString capture = QVDPortal::JobCaptureID(saved->ID);
     copies.append(PortalStandIn::QcJob{.captureID = capture, .name = saved->Name, .measuredAt = now.addSecs(-i), .patches = {"Portal copy"}});
@@ -537,7 +518,7 @@ TEST_F(PortalHistoryValuesTest, TheUsersJobsHeldHereAreReadFromTheHistoryOnEvery
   ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true, QVDPortal::ReloadReach::EveryPage));
   int savedMeanwhile = 0;
   while (QVDPortal::HistorySuggestionsInProgress(historyValues())) {
-    ASSERT_TRUE(jobStore().saveMeasuredJob(measuredJob(QString("Meanwhile %1").arg(savedMeanwhile), {"Orange"}, {})));
+    ASSERT_TRUE(jobStore().saveMeasuredJob(makeHistoryJob(QString("Meanwhile %1").arg(savedMeanwhile), {"Orange"})));
     ++savedMeanwhile;
     QCoreApplication::processEvents();
   }
