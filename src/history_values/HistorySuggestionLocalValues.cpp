@@ -273,9 +273,9 @@ std::unique_ptr<Sqlite::Connection> HistoryValueReaders::take(const Sqlite::Conn
     auto reader = std::make_unique<Sqlite::Connection>(
         database.file(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly,
         Sqlite::Connection::Origin::Ours, database.cipherPageSize() > 0 ? database.cipherPageSize() : Sqlite::Connection::kLargePages);
-    // Each record's head is read once; the cache keeps the tables' inner pages, which every
-    // share walks down.
-    reader->tryExec(QStringLiteral("PRAGMA cache_size=-2048"));
+    // Each record's head is read once: a small cache keeps the upper pages of the tables, which
+    // every share walks down, and keeps the readers' memory small beside the collection's peak.
+    reader->tryExec(QStringLiteral("PRAGMA cache_size=-512"));
     return reader;
   } catch (const std::exception&) {
     const std::lock_guard lock(mMutex);

@@ -42,7 +42,7 @@ using namespace ValuesKept;
 constexpr qint64 kValuesPage = 500;
 constexpr qsizetype kCacheBatch = 128;  // cached records read ahead at once
 constexpr qint64 kProgressEveryMs = 250;
-constexpr int kLocalReaders = 6;
+constexpr int kLocalReaders = 4;
 // Room made ahead for the values of at most this many jobs: ten times the largest history the
 // program is measured with.
 constexpr qint64 kMostJobsMadeRoomFor = 1'000'000;
@@ -520,8 +520,9 @@ private:
   bool mRowsAheadAsked = false;
   QFuture<std::shared_ptr<const T7NApp::HistoryJobRows>> mRowsAheadRead;  // while they are read
   std::atomic<bool> mStopRowsAhead{false};                                 // they are no longer wanted
-  // The local history's own readers for the local values, on the session's pool: one for each
-  // of a few processors, so that the search and the saves still find helpers free.
+  // The local history's own readers for the local values, on the session's pool: a few, so that
+  // the search and the saves still find helpers free; more gained nothing while a page's jobs
+  // were read in a few milliseconds, and each added to the peak.
   T7NApp::HistoryValueReaders mReaders{mSession.work(), kLocalReaders};
   QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
