@@ -181,19 +181,24 @@ qint64 addJobKeys(Sqlite::Connection& database, const HistoryJobColumns::Source&
   return 5;
 }
 
-// The search's indexes, the usage tables and the planner's statistics of the narrow tables, told
-// part by part. The jobs' own columns and the indexes go first: they let the usage tables be
-// filled without reading the jobs' records.
+// The usage tables, the search's indexes and the planner's statistics of the narrow tables, told
+// part by part. The jobs' own columns go first: they let the usage tables be filled without
+// reading the jobs' records. The usage tables come before the indexes: while the step has
+// written nothing yet, their counts are read on connections of their own beside this one, which
+// the indexes' writing of the file would keep out.
 void addSearchSchema(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
                      HistoryUpgradeProgress* progress) {
+  // Columns read in this step are not in the file yet for other connections: the counts are
+  // then read on this one.
+  const bool columnsThere = HistorySearchSupport::hasJobColumns(database);
   addJobColumns(database, source, progress);  // at once when the step before read them
+  HistoryUsage::create(database, columnsThere ? source : HistoryJobColumns::Source{});
+  if (progress) progress->passed(HistoryUpgradeProgress::kUsage);
   int index = 0;
   HistorySearchSupport::createIndexes(database, [&] {
     if (progress) progress->passed(HistoryUpgradeProgress::kIndexes[index]);
     ++index;
   });
-  HistoryUsage::create(database);
-  if (progress) progress->passed(HistoryUpgradeProgress::kUsage);
   HistoryJobKeys::analyze(database);
   if (progress) progress->passed(HistoryUpgradeProgress::kStatistics);
 }

@@ -183,6 +183,7 @@ TEST_F(HistoryJobKeysTest, AKillAtAnyPointOfTheUpgradeLosesNothingAndTheNextOpen
       {"while the records are read", 1, 4},
       {"once the records are read, in the first step", 449, 4},
       {"in the second step", 514, 5},
+      {"while the second step makes the search's indexes", 700, 5},
       {"at the end of the second step", 1000, 5},
   };
   for (const auto& c : cases) {
