@@ -290,12 +290,19 @@ private:
       Sqlite::Statement bounds = mDatabase.prepare(
           QStringLiteral("select min(rowid), max(rowid) from %1").arg(counted(table).table));
       if (!bounds.step() || bounds.isNull(0)) continue;
-      // The span of rowids, which the bounds give without a count reading every row.
+      // The span of rowids, which the bounds give without a count reading every row; unsigned,
+      // so that rowids far apart (a negative one given by a writer) do not overflow it.
       const qint64 first = bounds.columnInt64(0);
       const qint64 last = bounds.columnInt64(1);
-      rows += last - first + 1;
-      const qint64 width = std::max<qint64>(1, (last - first + 1) / (readers * kRangesPerReader) + 1);
-      for (qint64 from = first; from <= last; from += width) ranges.push_back({table, from, std::min(last, from + width - 1)});
+      const quint64 span = quint64(last) - quint64(first);
+      rows += qint64(std::min<quint64>(span, quint64(kFewestRowsShared)));
+      const quint64 width = span / quint64(readers * kRangesPerReader) + 1;
+      for (quint64 offset = 0;; offset += width) {
+        const qint64 from = qint64(quint64(first) + offset);
+        const bool lastRange = span - offset < width;
+        ranges.push_back({table, from, lastRange ? last : qint64(quint64(from) + width - 1)});
+        if (lastRange) break;
+      }
     }
     if (rows < kFewestRowsShared) return false;
     std::vector<std::array<Counts, kTables>> counts(readers);

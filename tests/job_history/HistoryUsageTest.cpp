@@ -131,7 +131,8 @@ TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
 TEST_F(HistoryUsageTest, ALargeHistoryCountedOnThePoolCountsAsTheJoinsDo) {
   // Enough colour and metadata rows for the upgrade to count them on the pool's connections, a
   // range of rows at a time: names shared by many jobs, a colour without a name, a colour row
-  // naming its job by the same bytes as a blob, rows of jobs the history lacks.
+  // naming its job by the same bytes as a blob, rows of jobs the history lacks, rows under
+  // rowids as far apart as they go.
   writeVersion4(2500);
   {
     Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
@@ -140,6 +141,9 @@ TEST_F(HistoryUsageTest, ALargeHistoryCountedOnThePoolCountsAsTheJoinsDo) {
                "((h.rowid + i) % 23) end from history h, n;"
                "insert into colors (job_id, color) select cast(id as blob), 'Teal' from history where rowid % 5 = 0;"
                "insert into colors (job_id, color) values ('no such job', 'Cyan');"
+               "insert into colors (rowid, job_id, color) select -9223372036854775807, id, 'Far' from history limit 1;"
+               "insert into metadata (rowid, job_id, key, value) select 9223372036854775807, id, 'far', 'end' from history "
+               "limit 1;"
                "insert into metadata (job_id, key, value) select id, 'shift', rowid % 3 from history;");
   }
   const auto upgraded = openOlder();
