@@ -160,6 +160,14 @@ QRect haloBounds(const QRectF& area, const Halo& halo) {
   return area.adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
+// Whether the area (after the world transform) lies wholly off the picture the painter paints on.
+bool missesPicture(const QPainter& painter, const QRect& area) {
+  const QPaintDevice* device = painter.device();
+  if (!device || device->devType() != QInternal::Image) return false;
+  const double ratio = device->devicePixelRatioF();
+  return !QRectF(area).intersects(QRectF(0, 0, device->width() / ratio, device->height() / ratio));
+}
+
 // In bands where it falls on whole pixels: the halos of a printed plot's ovals are taller than
 // the rows Qt blends on the painting thread, and its hand-over to its thread pool and back for
 // each of hundreds of them cost more than their blending.
@@ -179,6 +187,9 @@ void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std
     draw(painter);
     return;
   }
+  // Nothing of it would show on a picture it misses, as on a band of a picture painted in bands:
+  // its blur, the costly part, is left to the bands it falls on.
+  if (missesPicture(painter, bounds)) return;
   // The shape is drawn offscreen at the device's resolution to take its silhouette, and the halo
   // goes under it. Where that picture shows what drawing the shape would, it is laid over the
   // halo as it is: drawing a report's hundreds of outlines a second time cost as much as their
