@@ -564,15 +564,19 @@ TEST_F(G7ReportTest, APictureStillBeingDrawnIsWrittenAsOneDrawnAtOnce) {
     }
     return found;
   };
-  // A picture of the given opacity, shaded so that its JPEG has something to encode.
-  const auto picture = [](int alpha) {
-    QImage shaded(120, 90, QImage::Format_ARGB32_Premultiplied);
+  // A picture of the given opacity, shaded so that its JPEG has something to encode, and tall
+  // enough for its rows to be read in shares on the pool.
+  // Its last rows may be see-through alone, read by the last share.
+  const auto picture = [](int alpha, bool seeThroughFoot = false) {
+    QImage shaded(400, 300, QImage::Format_ARGB32_Premultiplied);
     shaded.fill(Qt::transparent);
     QPainter painter(&shaded);
-    QLinearGradient gradient(0, 0, 120, 90);
+    QLinearGradient gradient(0, 0, 400, 300);
     gradient.setColorAt(0, QColor(200, 30, 60, alpha));
     gradient.setColorAt(1, QColor(20, 160, 90, 255));
     painter.fillRect(shaded.rect(), gradient);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (seeThroughFoot) painter.fillRect(QRect(0, 290, 400, 10), QColor(20, 160, 90, 120));
     return shaded;
   };
   const auto written = [](const std::function<void(MyDynaPDFMBS&)>& insert, WorkPool* pool = nullptr) {
@@ -585,12 +589,18 @@ TEST_F(G7ReportTest, APictureStillBeingDrawnIsWrittenAsOneDrawnAtOnce) {
     return report.PDF();
   };
   const QRectF target(100, 150, 120, 90);
-  for (const int alpha : {255, 90}) {
-    SCOPED_TRACE(alpha == 255 ? "opaque" : "see-through");
-    const QImage shaded = picture(alpha);
+  const struct {
+    const char* name;
+    QImage shaded;
+    bool opaque;
+  } cases[] = {{"opaque", picture(255), true},
+               {"see-through", picture(90), false},
+               {"see-through at its foot", picture(255, true), false}};
+  for (const auto& [name, shaded, opaque] : cases) {
+    SCOPED_TRACE(name);
     const Image atOnce = imageOf(written([&](MyDynaPDFMBS& report) { report.InsertImage(shaded, target); }));
     ASSERT_EQ(atOnce.filter, "/DCTDecode");
-    EXPECT_EQ(atOnce.alpha.empty(), alpha == 255);
+    EXPECT_EQ(atOnce.alpha.empty(), opaque);
     for (WorkPool* pool : {&testWorkPool(), static_cast<WorkPool*>(nullptr)}) {
       SCOPED_TRACE(pool ? "on the pool" : "when waited for");
       const MyDynaPDFMBS::PendingPicture pending(pool, [&] { return shaded; });
