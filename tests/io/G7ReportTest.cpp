@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtMath>
 #include <csignal>
 #include <map>
@@ -1017,11 +1018,14 @@ TEST_F(G7ReportTest, ThePlotIsPaintedOnThePoolAndTheCurvesOnTheReportsThread) {
 }
 
 // The a*b* plot is drawn for the size it is placed at: never under 300 pixels an inch on the
-// page, alone and beside the tone-value curves, in a file and in the document that is printed.
+// page, alone and beside the tone-value curves, in a file and in the document that is printed
+// (painted in bands there, each as wide as the picture).
 TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
-  QList<int> sides;
-  const auto recording = [&sides](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
-    return [&sides](QPainter& painter, double side) {
+  std::mutex mutex;
+  QSet<int> sides;
+  const auto recording = [&](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
+    return [&](QPainter& painter, double side) {
+      const std::lock_guard lock(mutex);
       sides << painter.device()->width();
       painter.fillRect(QRectF(0, 0, side, side), Qt::red);
     };
@@ -1035,8 +1039,8 @@ TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
       ASSERT_TRUE(report);
       ASSERT_EQ(sides.size(), 1);
       const double inches = (withCurves ? 80 : 170) / 72.0;
-      EXPECT_GE(sides.first() / inches, 300);
-      EXPECT_GE(sides.first(), 576);
+      EXPECT_GE(*sides.begin() / inches, 300);
+      EXPECT_GE(*sides.begin(), 576);
       // And as the PDF holds it: the widest picture on the summary page.
       QPDF pdf;
       pdf.processMemoryFile("report", report->PDF().constData(), size_t(report->PDF().size()));
