@@ -160,7 +160,10 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
                                                         HistoryRecovery* recovery, HistoryCheck check, WorkPool* pool) {
   const QString file = historyFileIn(QDir(folder));
   const QString key = StorageSettings::historyDatabaseKey();
-  const bool closedCleanly = HistorySalvage::unchangedSinceClosed(file);
+  // A history this open makes holds nothing a crash could have left unfinished: the first start
+  // checks nothing and tells of no check.
+  const bool madeByThisOpen = !QFileInfo::exists(file);
+  const bool closedCleanly = HistorySalvage::unchangedSinceClosed(file) || madeByThisOpen;
   // Before the open, which plays a cut-off transaction's journal back and removes it.
   const bool journalNotWhole =
       !closedCleanly && HistorySalvage::cutOffTransaction(file) == HistorySalvage::CutOffTransaction::PartlyRestorable;

@@ -121,6 +121,21 @@ TEST_F(HistoryCrashCheckTest, AKilledTransactionsJournalTellsWhetherItIsPutBackW
   EXPECT_FALSE(HistorySalvage::isDamagedInSlices(historyFile(), key(), [] { return false; }));
 }
 
+// A history that does not exist yet, as at the first start, is made and used at once: no check
+// runs behind the window and none is told, while a history that exists and was not noted closed
+// is checked.
+TEST_F(HistoryCrashCheckTest, ANewHistoryIsNotCheckedAndAnUnnotedOneIs) {
+  const QString fresh = path("fresh");
+  ASSERT_TRUE(QDir().mkpath(fresh));
+  T7NApp::HistoryRecovery made;
+  ASSERT_TRUE(T7NApp::OpenHistoryDatabase(fresh, {}, &made, T7NApp::HistoryCheck::Behind));
+  EXPECT_FALSE(made.pendingCheck) << "nothing to check in a history just made";
+  ASSERT_TRUE(QFile::remove(QDir(fresh).filePath("history.db.closed")));
+  T7NApp::HistoryRecovery unnoted;
+  ASSERT_TRUE(T7NApp::OpenHistoryDatabase(fresh, {}, &unnoted, T7NApp::HistoryCheck::Behind));
+  EXPECT_TRUE(unnoted.pendingCheck) << "an existing history whose close was not noted";
+}
+
 // The history keeps its journal between saves, emptied rather than deleted (which changed the
 // folder at every save): an empty journal is no transaction, to the check and to the next open.
 TEST_F(HistoryCrashCheckTest, ASaveLeavesTheJournalEmptyAndAnEmptyJournalIsNoTransaction) {
