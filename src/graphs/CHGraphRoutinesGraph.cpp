@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMScreen.h"
@@ -185,7 +186,9 @@ void Graph::PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& 
 void Graph::PaintOval(QPainter& g, const Contour& contour, const Plot& plot) {
   if (!contour || contour->Points.isEmpty()) return;
   QList<QPointF> points;
-  for (const QPointF& point : contour->Points) points << *plot.ScalePoint(point);
+  // Read through a const view: a printed plot's ovals are painted by several threads at once, and
+  // a non-const walk over points shared with the patch's contour would copy them on each.
+  for (const QPointF& point : std::as_const(contour->Points)) points << *plot.ScalePoint(point);
   const QPainterPath path = closedOutline(points);
   g.fillPath(path, contour->Color);
   GraphicsEffects::withHalo(g, path.boundingRect(), *Shadow, [&](QPainter& painter) {
