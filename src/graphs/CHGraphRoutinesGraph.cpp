@@ -190,6 +190,8 @@ void Graph::PaintOval(QPainter& g, const Contour& contour, const Plot& plot) {
   // a non-const walk over points shared with the patch's contour would copy them on each.
   for (const QPointF& point : std::as_const(contour->Points)) points << *plot.ScalePoint(point);
   const QPainterPath path = closedOutline(points);
+  // An oval off the band of the picture being painted leaves it to the bands it falls on.
+  if (GraphicsEffects::missesPicture(g, path.boundingRect(), *Shadow)) return;
   g.fillPath(path, contour->Color);
   GraphicsEffects::withHalo(g, path.boundingRect(), *Shadow, [&](QPainter& painter) {
     painter.setPen(QPen(QColor(0, 0, 0), 1));
