@@ -111,9 +111,9 @@ Tintory::LibraryPtr libraryRecord() {
 }
 
 void LibraryOf10000ColoursFromTheCache(benchmark::State& state) {
-  Tintory::Initialize(QString::fromLatin1(kEmail));
   const QJsonObject reply = coloursReply(kColours);
   Tintory::Catalogue catalogue;
+  Tintory::Initialize(catalogue, QString::fromLatin1(kEmail));
   Tintory::UpdateLibraryColors(catalogue, libraryRecord(), &reply);
   for (auto _ : state) {
     const Tintory::LibraryPtr library = libraryRecord();
@@ -133,7 +133,8 @@ struct Service {
   QString caFile;
 };
 
-// The stand-in with one category of 1,000 libraries, the client pointed at it.
+// The stand-in with one category of 1,000 libraries, the client pointed at it; each benchmark's
+// catalogue signs in to its account.
 Service& service() {
   static Service* held = [] {
     auto* made = new Service;
@@ -147,8 +148,6 @@ Service& service() {
     settings.baseURL = made->standIn.baseURL();
     settings.caFile = made->caFile;
     Tintory::setSettings(settings);
-    Tintory::Manager::setEmail(QString::fromLatin1(kEmail));
-    Tintory::Manager::setPassword(QString::fromLatin1(kPassword));
     return made;
   }();
   return *held;
@@ -157,6 +156,7 @@ Service& service() {
 void CategoryOf1000LibrariesFromTheService(benchmark::State& state) {
   service();
   Tintory::Catalogue catalogue;
+  catalogue.setAccount(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword));
   for (auto _ : state) {
     const QList<Tintory::LibraryPtr> libraries = Tintory::Manager::GetLibraryList(catalogue, Categories::Custom, true);
     if (libraries.size() != kLibraries) {
@@ -172,6 +172,7 @@ BENCHMARK(CategoryOf1000LibrariesFromTheService)->Unit(benchmark::kMillisecond);
 void CategoryOf1000LibrariesShownInTheList(benchmark::State& state) {
   service();
   Tintory::Catalogue catalogue;
+  catalogue.setAccount(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword));
   TintoryLibraryList list(catalogue);
   list.resize(320, 600);
   list.CategoriesOfInterest = {Categories::Custom};
@@ -189,7 +190,6 @@ void CategoryOf1000LibrariesShownInTheList(benchmark::State& state) {
   }
   // Google Benchmark runs this more than once: the worker may start again.
   TintoryThread::Shutdown();
-  Tintory::Manager::ResumeRequests();
 }
 BENCHMARK(CategoryOf1000LibrariesShownInTheList)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzTarget.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "platform/Errors.h"
 
@@ -40,11 +41,14 @@ ORVEL_FUZZ_TARGET(CloudReplies) {
   // A reply refused from its text is never read; one let through is still never built past the
   // limit.
   const bool refused = !Tintory::Manager::ColourReplyRefusal(reply.body).isEmpty();
-  const std::optional<QJsonObject> answer = Tintory::Manager::AnswerOf(reply.status, reply.body, reply.charset);
+  // One session for the run: each reply is read as one more request of it.
+  static Tintory::Catalogue catalogue;
+  const std::optional<QJsonObject> answer =
+      Tintory::Manager(catalogue).AnswerOf(reply.status, reply.body, reply.charset);
   // A reply of an error status is never an answer (it would be cached as the library's content)
   // and always tells the caller why.
   const bool success = reply.status >= 200 && reply.status < 300;
-  if (!success && (answer || (!Tintory::Manager::FailedToConnect() && !Tintory::Manager::Unauthorized())))
+  if (!success && (answer || (!Tintory::Manager::FailedToConnect(catalogue) && !Tintory::Manager::Unauthorized(catalogue))))
     std::abort();
   if (!answer) return;
   const QJsonObject* given = &*answer;

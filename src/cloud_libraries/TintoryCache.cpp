@@ -11,33 +11,12 @@
 #include <mutex>
 
 #include "platform/Folders.h"
-#include "platform/ProcessState.h"
 #include "database/Sqlite.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "cloud_libraries/TintoryManager.h"
+#include "cloud_libraries/TintorySession.h"
 
 namespace {
-
-struct CacheState {
-  std::mutex mutex;
-  bool initialized = false;  // a file was chosen since the start (or the last reset)
-  QString email;             // as given to Initialize
-  QString file;
-  bool dbError = false;
-  quint64 generation = 0;  // a new one for every file chosen, so that threads reopen
-};
-
-CacheState& state() {
-  static CacheState cache;
-  return cache;
-}
-
-// This thread's connection to the file of `generation`.
-struct ThreadConnection {
-  quint64 generation = 0;
-  std::unique_ptr<Sqlite::Connection> connection;
-};
-thread_local ThreadConnection tConnection;
 
 // Making a file and its table is one step for all threads.
 std::mutex gCreateMutex;
@@ -70,31 +49,33 @@ std::unique_ptr<Sqlite::Connection> openFile(const QString& file) {
   return connection;
 }
 
-// The calling thread's connection to the current cache, opened at its first use; none while no
-// cache is chosen or its file failed.
-Sqlite::Connection* cache() {
+// The calling thread's connection to the catalogue's cache, opened at its first use; none
+// while no cache is chosen or its file failed.
+Sqlite::Connection* cache(Tintory::Catalogue& catalogue) {
+  Tintory::Session& session = catalogue.session();
+  Tintory::CacheConnection& mine = session.connections.mine();
   QString file;
   quint64 generation = 0;
   {
-    std::lock_guard guard(state().mutex);
-    if (!state().initialized || state().dbError) {
-      tConnection.connection.reset();
+    std::lock_guard guard(session.mutex);
+    if (!session.cacheChosen || session.cacheFailed) {
+      mine.connection.reset();
       return nullptr;
     }
-    file = state().file;
-    generation = state().generation;
+    file = session.cacheFile;
+    generation = session.cacheGeneration;
   }
-  if (tConnection.connection && tConnection.generation == generation) return tConnection.connection.get();
-  tConnection.connection.reset();
+  if (mine.connection && mine.generation == generation) return mine.connection.get();
+  mine.connection.reset();
   try {
-    tConnection.connection = openFile(file);
-    tConnection.generation = generation;
-    return tConnection.connection.get();
+    mine.connection = openFile(file);
+    mine.generation = generation;
+    return mine.connection.get();
   } catch (const std::exception& failure) {
     qWarning().noquote() << "The cloud library cache cannot be used; libraries are read from the service:"
                          << failure.what();
-    std::lock_guard guard(state().mutex);
-    if (state().generation == generation) state().dbError = true;
+    std::lock_guard guard(session.mutex);
+    if (session.cacheGeneration == generation) session.cacheFailed = true;
     return nullptr;
   }
 }
@@ -116,46 +97,34 @@ QString CacheFileFor(const QString& email) {
   return QDir(Folders::caches()).absoluteFilePath(name);
 }
 
-void Initialize(const QString& email) {
-  Manager::ClearUnauthorized();
-  std::lock_guard guard(state().mutex);
-  const QString current = state().email.trimmed().toLower();
-  if (state().initialized && current == email.trimmed().toLower()) return;
-  state().initialized = true;
-  state().email = email;
-  state().file = CacheFileFor(email);
-  state().dbError = false;
-  ++state().generation;
-  tConnection.connection.reset();
+void Initialize(Catalogue& catalogue, const QString& email) {
+  Manager::ClearUnauthorized(catalogue);
+  Session& session = catalogue.session();
+  std::lock_guard guard(session.mutex);
+  if (session.cacheChosen && session.cacheEmail.trimmed().toLower() == email.trimmed().toLower()) return;
+  session.cacheChosen = true;
+  session.cacheEmail = email;
+  session.cacheFile = CacheFileFor(email);
+  session.cacheFailed = false;
+  ++session.cacheGeneration;
 }
 
-void ResetCache() {
-  std::lock_guard guard(state().mutex);
-  state().initialized = false;
-  state().email.clear();
-  state().file.clear();
-  state().dbError = false;
-  ++state().generation;
-  tConnection.connection.reset();
-}
-const ProcessState::OnReset kResetWithTheProcess(&ResetCache);
-
-bool DBERROR() {
-  std::lock_guard guard(state().mutex);
-  return state().dbError;
+bool DBERROR(Catalogue& catalogue) {
+  std::lock_guard guard(catalogue.session().mutex);
+  return catalogue.session().cacheFailed;
 }
 
-QString initializedEmail() {
-  std::lock_guard guard(state().mutex);
-  return state().email;
+QString initializedEmail(Catalogue& catalogue) {
+  std::lock_guard guard(catalogue.session().mutex);
+  return catalogue.session().cacheEmail;
 }
 
-void EmptyCache() {
-  if (Sqlite::Connection* db = cache()) db->tryExec(QStringLiteral("DELETE FROM cache"));
+void EmptyCache(Catalogue& catalogue) {
+  if (Sqlite::Connection* db = cache(catalogue)) db->tryExec(QStringLiteral("DELETE FROM cache"));
 }
 
 bool HasLibraryColorsCached(Catalogue& catalogue, const LibraryPtr& library) {
-  Sqlite::Connection* db = library ? cache() : nullptr;
+  Sqlite::Connection* db = library ? cache(catalogue) : nullptr;
   if (!db) return false;
   try {
     const auto [id, version] = CatalogueRead(catalogue, library, [](const Library& l) { return std::pair(l.ID, l.CustomLibraryFileVersion); });
@@ -182,7 +151,7 @@ bool HasLibraryColorsCached(Catalogue& catalogue, const LibraryPtr& library) {
 }
 
 bool LoadLibraryColorsFromCache(Catalogue& catalogue, const LibraryPtr& library) {
-  Sqlite::Connection* db = library ? cache() : nullptr;
+  Sqlite::Connection* db = library ? cache(catalogue) : nullptr;
   if (!db) return false;
   try {
     const auto [id, version] = CatalogueRead(catalogue, library, [](const Library& l) { return std::pair(l.ID, l.CustomLibraryFileVersion); });
@@ -205,7 +174,7 @@ bool LoadLibraryColorsFromCache(Catalogue& catalogue, const LibraryPtr& library)
 }
 
 void UpdateLibraryColors(Catalogue& catalogue, const LibraryPtr& library, const QJsonObject* reply) {
-  Sqlite::Connection* db = library && reply ? cache() : nullptr;
+  Sqlite::Connection* db = library && reply ? cache(catalogue) : nullptr;
   if (!db) return;
   try {
     const auto [id, version, category] = CatalogueRead(catalogue, library, [](const Library& l) {
@@ -225,7 +194,7 @@ void UpdateLibraryColors(Catalogue& catalogue, const LibraryPtr& library, const 
 }
 
 void VerifyLibraryInclusion(Catalogue& catalogue, const QList<LibraryPtr>& libraries) {
-  Sqlite::Connection* db = libraries.isEmpty() ? nullptr : cache();
+  Sqlite::Connection* db = libraries.isEmpty() ? nullptr : cache(catalogue);
   if (!db || !libraries.first()) return;
   try {
     QList<std::pair<QString, qint64>> listed;

@@ -5,6 +5,7 @@
 
 #include "cloud_libraries/TintoryCache.h"
 #include "cloud_libraries/TintoryManager.h"
+#include "cloud_libraries/TintorySession.h"
 #include "cloud_libraries/TintoryThread.h"
 
 namespace {
@@ -26,8 +27,8 @@ QList<LibraryPtr>* listOf(Catalogue& catalogue, Categories category) {
   return nullptr;
 }
 
-std::optional<QJsonObject> fetch(const QString& path, bool colours = false) {
-  Tintory::Manager manager;
+std::optional<QJsonObject> fetch(Catalogue& catalogue, const QString& path, bool colours = false) {
+  Tintory::Manager manager(catalogue);
   return manager.GetData(path, false, colours);
 }
 
@@ -64,11 +65,32 @@ void setCollectionsAndColours(Catalogue& catalogue, const LibraryPtr& library,
 
 namespace Tintory {
 
+Catalogue::Catalogue() : mSession(std::make_unique<Session>()) {}
+
+// A catalogue made after this one (a restart within a test) is loaded by a new worker, and
+// starts with no account and no requests refused.
 Catalogue::~Catalogue() {
-  TintoryThread::Shutdown();
-  // A catalogue made after this one (a restart within a test) is loaded by a new worker.
-  Manager::ResumeRequests();
+  TintoryThread::StopFor(*this);
 }
+
+void Catalogue::setAccount(const QString& email, const QString& password) {
+  std::lock_guard guard(mSession->mutex);
+  mSession->email = email;
+  mSession->password = password;
+}
+
+QString Catalogue::email() const {
+  std::lock_guard guard(mSession->mutex);
+  return mSession->email;
+}
+
+QString Catalogue::password() const {
+  std::lock_guard guard(mSession->mutex);
+  return mSession->password;
+}
+
+void Catalogue::abortRequests() { mSession->requests.abortAll(); }
+void Catalogue::resumeRequests() { mSession->requests.resume(); }
 
 QString Manager::LibraryCategoryToString(Library::Categories category, bool caption) {
   switch (category) {
@@ -109,7 +131,7 @@ QList<LibraryPtr> Manager::GetLibraryList(Catalogue& catalogue, Library::Categor
       CatalogueChange(catalogue, [&] {
         if (QList<LibraryPtr>* list = listOf(catalogue, category)) list->clear();
       });
-      const std::optional<QJsonObject> reply = fetch(QStringLiteral("libraries/") + LibraryCategoryToString(category, false));
+      const std::optional<QJsonObject> reply = fetch(catalogue, QStringLiteral("libraries/") + LibraryCategoryToString(category, false));
       if (!reply) return {};
       QList<LibraryPtr> read = Library::LibraryListFromJSON(&*reply);
       for (const LibraryPtr& library : std::as_const(read)) library->Category = category;
@@ -146,7 +168,7 @@ bool Manager::ListCollections(Catalogue& catalogue, const LibraryPtr& library) {
   if (!library || CatalogueRead(catalogue, library, [](const Library& l) { return l.ID.trimmed().isEmpty(); }))
     return false;
   try {
-    const std::optional<QJsonObject> reply = fetch(libraryPath(catalogue, library, QStringLiteral("/collections")));
+    const std::optional<QJsonObject> reply = fetch(catalogue, libraryPath(catalogue, library, QStringLiteral("/collections")));
     if (!reply) return false;
     const QList<CollectionPtr> collections = Collection::CollectionsFromJSON(&*reply);
     CatalogueChange(catalogue, [&] { library->Collections = collections; });
@@ -162,7 +184,7 @@ bool Manager::LoadLibrary(Catalogue& catalogue, const LibraryPtr& library) {
     ListCollections(catalogue, library);
     if (HasLibraryColorsCached(catalogue, library) && LoadLibraryColorsFromCache(catalogue, library)) return true;
     const std::optional<QJsonObject> collectionsReply =
-        fetch(libraryPath(catalogue, library, QStringLiteral("/collections")));
+        fetch(catalogue, libraryPath(catalogue, library, QStringLiteral("/collections")));
     if (!collectionsReply) {
       setCollectionsAndColours(catalogue, library, {});
       return false;
@@ -171,7 +193,7 @@ bool Manager::LoadLibrary(Catalogue& catalogue, const LibraryPtr& library) {
     setCollectionsAndColours(catalogue, library, collections);
     if (collections.isEmpty()) return false;
     const std::optional<QJsonObject> coloursReply =
-        fetch(libraryPath(catalogue, library, QStringLiteral("/colors")), true);
+        fetch(catalogue, libraryPath(catalogue, library, QStringLiteral("/colors")), true);
     if (!coloursReply || tooManyColours(catalogue, library, *coloursReply)) return false;
     const QList<ColorPtr> colours = VexoColor::ColorsFromJSON(&*coloursReply);
     CatalogueChange(catalogue, [&] { library->Colors = colours; });
@@ -186,7 +208,7 @@ bool Manager::LoadLibrary(Catalogue& catalogue, const LibraryPtr& library) {
 LibraryPtr Manager::GetCurrent(Catalogue& catalogue, const LibraryPtr& library) {
   if (!library) return nullptr;
   try {
-    const std::optional<QJsonObject> reply = fetch(libraryPath(catalogue, library));
+    const std::optional<QJsonObject> reply = fetch(catalogue, libraryPath(catalogue, library));
     if (!reply) return nullptr;
     const Categories category = CatalogueRead(catalogue, library, [](const Library& l) { return l.Category; });
     GetLibraryArray(catalogue, category);  // prunes the cache against the list

@@ -1,22 +1,41 @@
 #pragma once
 
+#include <QString>
+#include <memory>
 #include <mutex>
 
 #include "cloud_libraries/Tintory.h"
 
 namespace Tintory {
 
+struct Session;
+
 // The cloud catalogue: the libraries of each category, as the last load found them. The
 // program's is made and owned by the shell and handed to the windows and jobs that read or fill
 // it; a test makes its own, so each starts from an empty catalogue.
+//
+// It is also the session with the service whose libraries it holds: the account its requests
+// send, that account's cache and its requests under way are its own (TintorySession.h), so
+// that two catalogues signed in to two accounts share none of them.
 class Catalogue {
 public:
-  Catalogue() = default;
+  Catalogue();
   // Handed down by reference: the loader's jobs fill the one they were given.
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
   // The loader's jobs fill the catalogue they were given: they are stopped before it goes.
   ~Catalogue();
+
+  // The account every later request made for this catalogue sends, held in memory only.
+  void setAccount(const QString& email, const QString& password);
+  QString email() const;
+  QString password() const;
+  // Ends this session's requests under way and refuses new ones (the program is closing).
+  void abortRequests();
+  // Takes new requests again after abortRequests.
+  void resumeRequests();
+
+  Session& session() const { return *mSession; }
 
   std::recursive_mutex mutex;
   QList<LibraryPtr> custom;
@@ -24,6 +43,9 @@ public:
   QList<LibraryPtr> purchased;
   QList<LibraryPtr> other;
   QList<LibraryPtr> privateLibraries;  // no category fills it; it only counts
+
+private:
+  std::unique_ptr<Session> mSession;
 };
 
 // The one lock of the cloud catalogue: the per-category lists and every change to a library

@@ -20,8 +20,8 @@ QString identifierText(const QJsonValue& value) {
   throw JSONException(QStringLiteral("An identifier of the reply is not a text."));
 }
 
-std::optional<QJsonObject> post(const QString& path, const QByteArray& body) {
-  Tintory::Manager manager;
+std::optional<QJsonObject> post(Tintory::Catalogue& catalogue, const QString& path, const QByteArray& body) {
+  Tintory::Manager manager(catalogue);
   manager.SetRequestContent(body, QByteArrayLiteral("application/json"));
   return manager.GetData(path, true);
 }
@@ -95,7 +95,7 @@ bool Manager::Create(Catalogue& catalogue, const LibraryPtr& library) {
       if (!std::isfinite(library->PassThreshold) || !std::isfinite(library->MarginalThreshold)) return false;
       body = libraryBody(*library);
     }
-    const std::optional<QJsonObject> reply = post(QStringLiteral("libraries"), body);
+    const std::optional<QJsonObject> reply = post(catalogue, QStringLiteral("libraries"), body);
     if (!reply) return false;
     const QString id = identifierText(reply->value(QStringLiteral("id")));
     if (id.trimmed().isEmpty()) return false;
@@ -117,7 +117,7 @@ bool Manager::Create(Catalogue& catalogue, const LibraryPtr& library, const Coll
       path = QStringLiteral("libraries/") + PathSegment(library->ID) + QStringLiteral("/collections");
       entry.add(QStringLiteral("name"), collection->Name);
     }
-    const auto ids = replyIds(post(path, JsonWriter::Array().add(entry).toJson()));
+    const auto ids = replyIds(post(catalogue, path, JsonWriter::Array().add(entry).toJson()));
     if (!ids) return false;
     const QString id = identifierText(ids->at(0));
     if (id.trimmed().isEmpty()) return false;
@@ -139,7 +139,7 @@ bool Manager::Create(Catalogue& catalogue, const CollectionPtr& collection, cons
       body = coloursBody(collection->ID.trimmed(), colours);
       path = QStringLiteral("libraries/") + PathSegment(collection->CustomLIbraryID.trimmed()) + QStringLiteral("/colors");
     }
-    const auto ids = replyIds(post(path, body));
+    const auto ids = replyIds(post(catalogue, path, body));
     if (!ids || ids->size() != colours.size()) return false;
     const auto lock = LockCatalogue(catalogue);
     for (qsizetype i = 0; i < colours.size(); ++i) colours[i]->id = identifierText(ids->at(i));

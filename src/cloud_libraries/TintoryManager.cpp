@@ -11,29 +11,25 @@
 #include "platform/EnvironmentSettings.h"
 #include "platform/Errors.h"
 #include "platform/JsonCount.h"
+#include "cloud_libraries/TintoryCatalogue.h"
+#include "cloud_libraries/TintorySession.h"
 #include "cloud_libraries/TintoryTransport.h"
 #include "platform/ProcessState.h"
 
 namespace {
 
-struct SharedAccount {
+// The settings of the run, which every session's requests read.
+struct RunSettings {
   std::mutex mutex;
   Tintory::ServiceSettings settings;
-  QString email;
-  QString password;
 };
 
-SharedAccount& shared() {
-  static SharedAccount account;
-  return account;
+RunSettings& run() {
+  static RunSettings held;
+  return held;
 }
 
-// What the last synchronous request of this thread came to.
-struct Outcome {
-  bool failedToConnect = false;
-  bool unauthorized = false;
-};
-thread_local Outcome tOutcome;
+Tintory::Outcome& outcomeOf(Tintory::Catalogue& catalogue) { return catalogue.session().outcomes.mine(); }
 
 // A header value may not end the header early or smuggle in another.
 bool sendable(const QByteArray& value) {
@@ -48,13 +44,13 @@ bool refusesAccount(int status) { return status == 401 || status == 403; }
 namespace Tintory {
 
 ServiceSettings Settings() {
-  std::lock_guard guard(shared().mutex);
-  return shared().settings;
+  std::lock_guard guard(run().mutex);
+  return run().settings;
 }
 
 void setSettings(const ServiceSettings& settings) {
-  std::lock_guard guard(shared().mutex);
-  shared().settings = settings;
+  std::lock_guard guard(run().mutex);
+  run().settings = settings;
 }
 const ProcessState::OnReset kResetWithTheProcess([] { setSettings({}); });
 
@@ -65,44 +61,17 @@ ServiceSettings SettingsFromEnvironment() {
   return settings;
 }
 
-Manager::Manager(QObject* parent) : QObject(parent) { SetHeaders(); }
+Manager::Manager(Catalogue& catalogue, QObject* parent) : QObject(parent), mCatalogue(catalogue) { SetHeaders(); }
 
 Manager::~Manager() = default;
 
-QString Manager::BaseURL() { return Settings().baseURL; }
-
-void Manager::setBaseURL(const QString& address) {
-  std::lock_guard guard(shared().mutex);
-  shared().settings.baseURL = address;
-}
-
-QString Manager::Email() {
-  std::lock_guard guard(shared().mutex);
-  return shared().email;
-}
-
-void Manager::setEmail(const QString& email) {
-  std::lock_guard guard(shared().mutex);
-  shared().email = email;
-}
-
-QString Manager::Password() {
-  std::lock_guard guard(shared().mutex);
-  return shared().password;
-}
-
-void Manager::setPassword(const QString& password) {
-  std::lock_guard guard(shared().mutex);
-  shared().password = password;
-}
-
-bool Manager::FailedToConnect() { return tOutcome.failedToConnect; }
-bool Manager::Unauthorized() { return tOutcome.unauthorized; }
-void Manager::ClearUnauthorized() { tOutcome.unauthorized = false; }
+bool Manager::FailedToConnect(Catalogue& catalogue) { return outcomeOf(catalogue).failedToConnect; }
+bool Manager::Unauthorized(Catalogue& catalogue) { return outcomeOf(catalogue).unauthorized; }
+void Manager::ClearUnauthorized(Catalogue& catalogue) { outcomeOf(catalogue).unauthorized = false; }
 
 void Manager::SetHeaders() {
-  mEmail = Email().toUtf8();
-  mPassword = Password().toUtf8();
+  mEmail = mCatalogue.email().toUtf8();
+  mPassword = mCatalogue.password().toUtf8();
 }
 
 void Manager::SetRequestContent(const QByteArray& body, const QByteArray& contentType) {
@@ -111,9 +80,6 @@ void Manager::SetRequestContent(const QByteArray& body, const QByteArray& conten
 }
 
 QString Manager::PathSegment(const QString& identifier) { return QString::fromLatin1(QUrl::toPercentEncoding(identifier)); }
-
-void Manager::AbortAll() { TintoryTransport::abortAll(); }
-void Manager::ResumeRequests() { TintoryTransport::resume(); }
 
 QByteArray Manager::CleanEncoding(const QByteArray& text, const QByteArray& charset) {
   const QByteArray declared = charset.trimmed().toLower();
@@ -146,11 +112,12 @@ QString Manager::ColourReplyRefusal(const QByteArray& body) {
 }
 
 std::optional<QJsonObject> Manager::GetData(const QString& path, bool post, bool colours) {
-  tOutcome = {};
+  Tintory::Outcome& outcome = outcomeOf(mCatalogue);
+  outcome = {};
   try {
     if (!sendable(mEmail) || !sendable(mPassword)) {
       qWarning().noquote() << "The cloud library account holds a line break or NUL and cannot be sent.";
-      tOutcome.unauthorized = true;
+      outcome.unauthorized = true;
       return std::nullopt;
     }
     const ServiceSettings settings = Settings();
@@ -160,10 +127,10 @@ std::optional<QJsonObject> Manager::GetData(const QString& path, bool post, bool
     request.headers = {{"vexo-email", mEmail}, {"vexo-password", mPassword}};
     if (post) request.body = mBody;
     request.contentType = mContentType;
-    const TintoryTransport::Reply reply = TintoryTransport::send(request, settings);
+    const TintoryTransport::Reply reply = TintoryTransport::send(request, settings, mCatalogue.session().requests);
     if (!reply.received) {
       qWarning().noquote() << "The cloud colour-library service gave no reply:" << reply.failure;
-      tOutcome.failedToConnect = true;
+      outcome.failedToConnect = true;
       return std::nullopt;
     }
     if (colours && succeeded(reply.status)) {
@@ -180,15 +147,16 @@ std::optional<QJsonObject> Manager::GetData(const QString& path, bool post, bool
 }
 
 std::optional<QJsonObject> Manager::AnswerOf(int status, const QByteArray& body, const QByteArray& charset) {
-  tOutcome = {};
+  Tintory::Outcome& outcome = outcomeOf(mCatalogue);
+  outcome = {};
   // An error status is no answer, whatever its body holds: taken as data, a 503 would stand in
   // the cache as a library without colours.
   if (!succeeded(status)) {
     qWarning().noquote() << "The cloud colour-library service refused the request with HTTP" << status;
     if (refusesAccount(status)) {
-      tOutcome.unauthorized = true;
+      outcome.unauthorized = true;
     } else {
-      tOutcome.failedToConnect = true;
+      outcome.failedToConnect = true;
     }
     return std::nullopt;
   }
@@ -197,13 +165,13 @@ std::optional<QJsonObject> Manager::AnswerOf(int status, const QByteArray& body,
   if (document.isNull()) {
     qWarning().noquote() << "The cloud colour-library service answered with something that is not JSON (HTTP"
                          << status << "):" << error.errorString();
-    tOutcome.failedToConnect = true;
+    outcome.failedToConnect = true;
     return std::nullopt;
   }
   if (document.isArray()) return std::nullopt;
   const QJsonObject object = document.object();
   if (object.contains(QStringLiteral("message"))) {
-    tOutcome.unauthorized = true;
+    outcome.unauthorized = true;
     return std::nullopt;
   }
   return object;

@@ -44,34 +44,30 @@ ServiceSettings SettingsFromEnvironment();
 // The HTTPS client of the cloud colour-library service, one instance per request, and the
 // catalogue it keeps for the program: the libraries the service lists, by category.
 //
+// Each request is made for a catalogue, whose session it belongs to: it sends the catalogue's
+// account and counts among its requests under way.
+//
 // Threads: synchronous requests may be made on any thread (the catalogue loader makes them on
-// its worker). What a request came to (FailedToConnect, Unauthorized) is kept for the thread
-// that made it, so a job learns the outcome of its own requests, whatever other threads do. The
-// catalogue's lists and the records in them are changed only under one lock; other threads are
-// handed copies (CopyOf).
+// its worker). What a request came to (FailedToConnect, Unauthorized) is kept by its catalogue
+// for the thread that made it, so a job learns the outcome of its own requests, whatever other
+// threads do. The catalogue's lists and the records in them are changed only under one lock;
+// other threads are handed copies (CopyOf).
 class Manager : public QObject {
   Q_OBJECT
 public:
   // The reply an asynchronous request waits for.
   enum class Functions { None = 0, LibraryList = 1, OneLibrary = 2, CollectionList = 3, ColorList = 4 };
 
-  // Fixes the account headers this instance sends from the shared account.
-  explicit Manager(QObject* parent = nullptr);
+  // Fixes the account headers this instance sends from the catalogue's account.
+  explicit Manager(Catalogue& catalogue, QObject* parent = nullptr);
   ~Manager() override;
 
-  // The shared account and address, held in memory only.
-  static QString BaseURL();
-  static void setBaseURL(const QString& address);
-  static QString Email();
-  static void setEmail(const QString& email);
-  static QString Password();
-  static void setPassword(const QString& password);
-
-  // What the calling thread's last synchronous request came to: it was not sent or brought no
-  // whole JSON reply (FailedToConnect), or the service refused it (Unauthorized).
-  static bool FailedToConnect();
-  static bool Unauthorized();
-  static void ClearUnauthorized();
+  // What the calling thread's last synchronous request for the catalogue came to: it was not
+  // sent or brought no whole JSON reply (FailedToConnect), or the service refused it
+  // (Unauthorized).
+  static bool FailedToConnect(Catalogue& catalogue);
+  static bool Unauthorized(Catalogue& catalogue);
+  static void ClearUnauthorized(Catalogue& catalogue);
 
   // The body, and its type, of this instance's next request.
   void SetRequestContent(const QByteArray& body, const QByteArray& contentType);
@@ -83,7 +79,7 @@ public:
   // What a whole reply of the HTTP status, with its body in the declared character set, comes
   // to for the calling thread, as GetData reads it: the reply object, or none with
   // FailedToConnect or Unauthorized telling why (a status outside 200-299 always fails).
-  static std::optional<QJsonObject> AnswerOf(int status, const QByteArray& body, const QByteArray& charset);
+  std::optional<QJsonObject> AnswerOf(int status, const QByteArray& body, const QByteArray& charset);
   // Why a reply of colours is not read, naming the setting that allows it: it is longer than the
   // colours the settings allow may take, or lists more of them (counted in its text, before
   // anything is built). Empty when it may be read.
@@ -116,10 +112,6 @@ public:
 
   // An identifier as one path segment of an address.
   static QString PathSegment(const QString& identifier);
-  // Ends every request under way on any thread, and refuses new ones (the program is closing).
-  static void AbortAll();
-  // Allows requests again after AbortAll (tests).
-  static void ResumeRequests();
 
   bool Busy = false;
   double progress = 0;
@@ -142,6 +134,7 @@ private:
   // The reply text as UTF-8, converted from the character set the reply declares.
   static QByteArray CleanEncoding(const QByteArray& text, const QByteArray& charset);
 
+  Catalogue& mCatalogue;
   QByteArray mEmail;
   QByteArray mPassword;
   QByteArray mBody;

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QSet>
 #include <QThread>
 #include <QWidget>
 #include <mutex>
 
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "platform/ProcessState.h"
 
@@ -20,6 +22,9 @@ struct Loader {
   QList<std::shared_ptr<TintoryThread>> threads;
   QThread* thread = nullptr;
   QObject* worker = nullptr;  // lives on `thread`; jobs are queued to it
+  // The catalogues whose requests the worker makes: stopping it ends theirs. Each catalogue
+  // stops the worker as it goes, which empties this, so none here is gone.
+  QSet<Tintory::Catalogue*> served;
   quint64 lastNumber = 0;
   bool cleanupInstalled = false;
 };
@@ -30,18 +35,13 @@ Loader& loader() {
 }
 
 void stopAtExit() { TintoryThread::Shutdown(); }
-// The catalogue its jobs fill goes with the process state, so the loader stops before it; a fresh
-// process takes requests again.
-const ProcessState::OnReset kStopWithTheProcess(
-    [] {
-      TintoryThread::Shutdown();
-      Tintory::Manager::ResumeRequests();
-    },
-    ProcessState::Stage::StopWork);
+// The catalogue its jobs fill goes with the process state, so the loader stops before it.
+const ProcessState::OnReset kStopWithTheProcess([] { TintoryThread::Shutdown(); }, ProcessState::Stage::StopWork);
 
-// The worker, started at the first job. Under the loader's lock.
-QObject* worker() {
+// The worker, started at the first job, for the catalogue. Under the loader's lock.
+QObject* worker(Tintory::Catalogue& catalogue) {
   Loader& held = loader();
+  held.served.insert(&catalogue);
   if (!held.thread) {
     held.thread = new QThread;
     held.thread->setObjectName(QStringLiteral("Cloud library loader"));
@@ -56,9 +56,9 @@ QObject* worker() {
   return held.worker;
 }
 
-TintoryThread::Results outcomeOfLastRequest() {
-  if (Tintory::Manager::FailedToConnect()) return TintoryThread::Results::FailedToConnect;
-  if (Tintory::Manager::Unauthorized()) return TintoryThread::Results::Unauthorized;
+TintoryThread::Results outcomeOfLastRequest(Tintory::Catalogue& catalogue) {
+  if (Tintory::Manager::FailedToConnect(catalogue)) return TintoryThread::Results::FailedToConnect;
+  if (Tintory::Manager::Unauthorized(catalogue)) return TintoryThread::Results::Unauthorized;
   return TintoryThread::Results::Success;
 }
 
@@ -95,7 +95,7 @@ quint64 TintoryThread::Start(const std::shared_ptr<TintoryThread>& job) {
     std::lock_guard guard(loader().mutex);
     job->mNumber = ++loader().lastNumber;
     loader().threads.append(job);
-    context = worker();
+    context = worker(job->mCatalogue);
   }
   QMetaObject::invokeMethod(context, [job] { job->Run(); }, Qt::QueuedConnection);
   return job->mNumber;
@@ -173,7 +173,7 @@ void TintoryThread::Run() {
 }
 
 bool TintoryThread::CheckForErrors() {
-  Result = outcomeOfLastRequest();
+  Result = outcomeOfLastRequest(mCatalogue);
   return Result != Results::Success;
 }
 
@@ -211,7 +211,8 @@ void TintoryThread::UserInterfaceUpdate() {
   }
 }
 
-TintoryThread::CreateOutcome TintoryThread::CreateFromWindow(QWidget* window, const std::function<bool()>& create) {
+TintoryThread::CreateOutcome TintoryThread::CreateFromWindow(Tintory::Catalogue& catalogue, QWidget* window,
+                                                           const std::function<bool()>& create) {
   const QPointer<QWidget> top = window ? window->window() : nullptr;
   const bool wasEnabled = top && top->isEnabled();
   if (top) top->setEnabled(false);
@@ -221,7 +222,7 @@ TintoryThread::CreateOutcome TintoryThread::CreateFromWindow(QWidget* window, co
   QObject* context = nullptr;
   {
     std::lock_guard guard(loader().mutex);
-    context = worker();
+    context = worker(catalogue);
   }
   QMetaObject::invokeMethod(context, [&] {
     try {
@@ -229,7 +230,7 @@ TintoryThread::CreateOutcome TintoryThread::CreateFromWindow(QWidget* window, co
     } catch (const std::exception& failure) {
       qWarning().noquote() << "Creating content on the cloud library service failed:" << failure.what();
     }
-    outcome.result = outcomeOfLastRequest();
+    outcome.result = outcomeOfLastRequest(catalogue);
     QMetaObject::invokeMethod(&loop, [&] {
       done = true;
       loop.quit();
@@ -240,19 +241,35 @@ TintoryThread::CreateOutcome TintoryThread::CreateFromWindow(QWidget* window, co
   return outcome;
 }
 
-void TintoryThread::Shutdown() {
-  Tintory::Manager::AbortAll();
+void TintoryThread::Shutdown() { stopWorker(nullptr); }
+
+void TintoryThread::StopFor(Tintory::Catalogue& ending) { stopWorker(&ending); }
+
+void TintoryThread::stopWorker(Tintory::Catalogue* ending) {
   QThread* thread = nullptr;
   QObject* context = nullptr;
+  QSet<Tintory::Catalogue*> served;
   {
     std::lock_guard guard(loader().mutex);
+    if (ending) ending->abortRequests();
+    // No job of a catalogue the worker never served can be under way: the others' go on.
+    if (ending && !loader().served.contains(ending)) return;
+    std::swap(served, loader().served);
+    for (Tintory::Catalogue* catalogue : std::as_const(served)) catalogue->abortRequests();
     std::swap(thread, loader().thread);
     std::swap(context, loader().worker);
     loader().threads.clear();
   }
-  if (!thread) return;
-  thread->quit();
-  thread->wait();
-  delete context;
-  delete thread;
+  if (thread) {
+    thread->quit();
+    thread->wait();
+    delete context;
+    delete thread;
+  }
+  // When one catalogue goes, the others' sessions go on: what was cut short failed, and a new
+  // worker makes their next requests.
+  if (!ending) return;
+  for (Tintory::Catalogue* catalogue : std::as_const(served)) {
+    if (catalogue != ending) catalogue->resumeRequests();
+  }
 }

@@ -54,18 +54,23 @@ public:
   static quint64 GetCurrent(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver,
                             const Tintory::LibraryPtr& library);
 
-  // Runs a create operation of the service on the worker while the window (the one that holds
-  // `window`) waits disabled, so that nothing else is asked of it meanwhile.
+  // Runs a create operation of the service for the catalogue on the worker while the window (the
+  // one that holds `window`) waits disabled, so that nothing else is asked of it meanwhile.
   struct CreateOutcome {
     bool created = false;
     Results result = Results::Success;
   };
-  static CreateOutcome CreateFromWindow(QWidget* window, const std::function<bool()>& create);
+  static CreateOutcome CreateFromWindow(Tintory::Catalogue& catalogue, QWidget* window,
+                                        const std::function<bool()>& create);
 
   // The jobs started and not yet cleared out by a later one.
   static QList<std::shared_ptr<TintoryThread>> Threads();
-  // Ends the requests under way and stops the worker (the program is closing).
+  // Ends the requests under way of every catalogue the worker served, refusing their new ones,
+  // and stops the worker (the program is closing).
   static void Shutdown();
+  // Stops the worker as the catalogue goes: its requests are ended for good, those of the other
+  // catalogues only cut short.
+  static void StopFor(Tintory::Catalogue& ending);
 
   TintoryThread(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver);
   void ClearReceiver();
@@ -83,6 +88,7 @@ public:
   Tintory::LibraryPtr TheLibrary;
 
 private:
+  static void stopWorker(Tintory::Catalogue* ending);
   static quint64 Start(const std::shared_ptr<TintoryThread>& job);
   void Run();
   void UserInterfaceUpdate();

@@ -8,16 +8,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
-#include <atomic>
 
 namespace {
-
-std::atomic<bool> gClosing{false};
-QMutex gInFlightMutex;
-QSet<QNetworkReply*>& inFlight() {
-  static QSet<QNetworkReply*> replies;
-  return replies;
-}
 
 const char* const kTooLarge = "orvelTooLarge";
 const char* const kTimedOut = "orvelTimedOut";
@@ -92,14 +84,14 @@ QNetworkReply* start(QNetworkAccessManager& network, const Request& request, con
   return reply;
 }
 
-Reply finish(QNetworkReply& reply) {
+Reply finish(QNetworkReply& reply, bool closing) {
   Reply result;
   const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (reply.property(kTooLarge).toBool()) {
     result.failure = QStringLiteral("The reply was larger than the service's replies may be.");
   } else if (reply.property(kTimedOut).toBool()) {
     result.failure = QStringLiteral("The service did not answer in time.");
-  } else if (gClosing) {
+  } else if (closing) {
     result.failure = QStringLiteral("The program is closing.");
   } else if (isTransportError(reply.error()) || !status.isValid()) {
     result.failure = reply.errorString().trimmed();
@@ -112,7 +104,7 @@ Reply finish(QNetworkReply& reply) {
   return result;
 }
 
-Reply send(const Request& request, const Tintory::ServiceSettings& settings) {
+Reply send(const Request& request, const Tintory::ServiceSettings& settings, Requests& requests) {
   Reply result;
   if (!request.url.isValid()) {
     result.failure = QStringLiteral("The service's address is not a valid https address.");
@@ -121,13 +113,13 @@ Reply send(const Request& request, const Tintory::ServiceSettings& settings) {
   QNetworkAccessManager network;
   QNetworkReply* reply = nullptr;
   {
-    QMutexLocker lock(&gInFlightMutex);
-    if (gClosing) {
+    QMutexLocker lock(&requests.mMutex);
+    if (requests.mClosing) {
       result.failure = QStringLiteral("The program is closing.");
       return result;
     }
     reply = start(network, request, settings, settings.requestTimeoutMs);
-    inFlight().insert(reply);
+    requests.mInFlight.insert(reply);
   }
   if (!reply->isFinished()) {
     QEventLoop loop;
@@ -135,23 +127,21 @@ Reply send(const Request& request, const Tintory::ServiceSettings& settings) {
     loop.exec();
   }
   {
-    QMutexLocker lock(&gInFlightMutex);
-    inFlight().remove(reply);
+    QMutexLocker lock(&requests.mMutex);
+    requests.mInFlight.remove(reply);
   }
-  result = finish(*reply);
+  result = finish(*reply, requests.closing());
   delete reply;
   return result;
 }
 
-void abortAll() {
-  QMutexLocker lock(&gInFlightMutex);
-  gClosing = true;
+void Requests::abortAll() {
+  QMutexLocker lock(&mMutex);
+  mClosing = true;
   // Each reply is ended on its own thread; one that is deleted first takes its call with it.
-  for (QNetworkReply* reply : std::as_const(inFlight())) {
+  for (QNetworkReply* reply : std::as_const(mInFlight)) {
     QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
   }
 }
-
-void resume() { gClosing = false; }
 
 }  // namespace TintoryTransport

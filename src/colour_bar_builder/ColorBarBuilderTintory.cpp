@@ -11,7 +11,7 @@
 #include "controls/SimpleButton.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "cloud_libraries/TintoryCache.h"
-#include "cloud_libraries/TintoryManager.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "preferences/RememberedPasswords.h"
 #include "preferences/Preferences.h"
 #include "preferences/T7NDictionary.h"
@@ -64,16 +64,15 @@ void ColorBarBuilder::checkTintoryCanLoad() {
                                            !TextTintoryPassword()->getText().trimmed().isEmpty());
 }
 
-// Signs in by setting the account that every later request of the service client sends (its
-// address is the application's setting), opens that account's cache and lists the libraries
-// anew on the client's worker; the list reports back through its events.
+// Signs in by setting the account that every later request for the builder's catalogue sends
+// (its address is the application's setting), opens that account's cache and lists the
+// libraries anew on the client's worker; the list reports back through its events.
 void ColorBarBuilder::ButtonReloadTintoryLibrary_Pressed() {
   const QString email = TextTintoryEmail()->getText().trimmed();
   const QString password = TextTintoryPassword()->getText().trimmed();
-  Tintory::Manager::setEmail(email);
-  Tintory::Manager::setPassword(password);
+  mCatalogue.setAccount(email, password);
   rememberTintoryLogin(email, password);
-  Tintory::Initialize(email);
+  Tintory::Initialize(mCatalogue, email);
   TintoryLibraryList1()->Reload();
 }
 
@@ -87,7 +86,7 @@ void ColorBarBuilder::rememberTintoryLogin(const QString& email, const QString& 
 
 // Nothing is loaded again until the user lists the libraries once more.
 void ColorBarBuilder::buttonClearTintoryCache_Pressed() {
-  Tintory::EmptyCache();
+  Tintory::EmptyCache(mCatalogue);
   currentTintoryLibrary.reset();
   CurrentCollection.reset();
   TintoryLibraryList1()->Empty();

@@ -25,8 +25,14 @@ constexpr qint64 kPageCacheMegabytes = 10;
 
 struct ModuleState {
   std::shared_ptr<Sqlite::Connection> colorBars;
-  std::function<void()> saveListener;
 };
+
+// Process-wide as the saves are: the colour-bar file and the history are the installation's.
+// What is told is each client's own registration.
+SaveListeners& saveListeners() {
+  static SaveListeners listeners;
+  return listeners;
+}
 
 ModuleState& module() {
   static ModuleState state;
@@ -334,11 +340,8 @@ void tellColorBarListChanged(const ColorBarRegistry& colorBars) {
   if (const auto listener = colorBars.listener) listener();
 }
 
-void setSaveListener(std::function<void()> listener) { module().saveListener = std::move(listener); }
+SaveListeners::Registration listenToSaves(SaveListeners::Listener listener) { return saveListeners().add(std::move(listener)); }
 
-void tellSaved() {
-  // A copy: the listener may set another while it runs.
-  if (const auto listener = module().saveListener) listener();
-}
+void tellSaved() { saveListeners().tell(); }
 
 }  // namespace T7NApp

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/Listeners.h"
 #include "database/SQLiteHelper.h"
 #include "database/Sqlite.h"
 #include "job_history/HistoryStore.h"
@@ -132,9 +133,10 @@ void sortColorBarList(ColorBarRegistry& colorBars);
 void tellColorBarListChanged(const ColorBarRegistry& colorBars);
 // Told after each job saved to the history and each colour bar added to the store (not a bar
 // migrated from the earlier version), once the store has let go of the history: what the portal
-// keeps of this computer has grown. The portal's content sync listens from its start, to send
-// it; without a listener a save tells no one. An empty function removes it.
-void setSaveListener(std::function<void()> listener);
+// keeps of this computer has grown. Each portal client's content sync listens from its start, to
+// send it, until the client lets its registration go; without a listener a save tells no one.
+using SaveListeners = Listeners<>;
+[[nodiscard]] SaveListeners::Registration listenToSaves(SaveListeners::Listener listener);
 void tellSaved();
 
 }  // namespace T7NApp

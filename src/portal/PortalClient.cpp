@@ -5,7 +5,6 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalWorker.h"
-#include "colour_bar_store/ColorBarStore.h"
 
 namespace QVDPortal {
 
@@ -26,12 +25,11 @@ PortalClient::~PortalClient() {
   // another client's go on.
   QVDPortalWorker::StopAllOf(*this);
   // The listeners and hooks it installed name it; the state, the store and the API client
-  // outlive it. A later client installs its own as it starts.
-  if (mState->auth) {
-    QVDAPIClient::setReachabilityListener({});
-    T7NApp::setSaveListener({});
-    mPortal.setWorkspaceLibraryCalls({});
-  }
+  // outlive it. Its own registrations go, another client's stay; a later client installs its
+  // own as it starts.
+  mState->savesHeard.release();
+  mState->answersHeard.release();
+  if (mState->auth) mPortal.setWorkspaceLibraryCalls({});
   if (mState->reachabilityProbe) delete mState->reachabilityProbe.data();
   if (mState->titleHold) delete mState->titleHold.data();
 }

@@ -47,6 +47,9 @@ constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
 QByteArray compact(const QJsonObject& body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); }
 
+// The program's portal traffic shuts once, at the quit, whichever client asks it: every request
+// in flight is ended and no new one goes. A client made afterwards (a new start in a test) opens
+// it again.
 std::atomic<bool> gClosing{false};
 QMutex gInFlightMutex;
 // Each request in flight, and whether the quit lets it finish.
@@ -395,10 +398,10 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
     message = reply.failure.isEmpty() ? kUnreachable : reply.failure;
     mAnswerLost = reply.answerLost;
     mTimedOut = reply.timedOut;
-    if (const Reachability listener = ReachabilityListener(); listener && !gClosing) listener(false);
+    tellReachability(false);
     return std::nullopt;
   }
-  if (const Reachability listener = ReachabilityListener()) listener(true);
+  tellReachability(true);
   return readAnswer(reply.status, reply.body, message);
 }
 
@@ -508,21 +511,19 @@ void QVDAPIClient::AbortAll(bool finishingToo) {
 void QVDAPIClient::setClosing(bool closing) { gClosing = closing; }
 
 namespace {
-QMutex gReachabilityMutex;
-QVDAPIClient::Reachability& reachabilityListener() {
-  static QVDAPIClient::Reachability listener;
-  return listener;
+// Process-wide as the requests that tell it are; what is told is each client's own registration.
+QVDAPIClient::ReachabilityListeners& reachabilityListeners() {
+  static QVDAPIClient::ReachabilityListeners listeners;
+  return listeners;
 }
 }  // namespace
 
-void QVDAPIClient::setReachabilityListener(Reachability listener) {
-  QMutexLocker lock(&gReachabilityMutex);
-  reachabilityListener() = std::move(listener);
+QVDAPIClient::ReachabilityListeners::Registration QVDAPIClient::listenToReachability(Reachability listener) {
+  return reachabilityListeners().add(std::move(listener));
 }
 
-QVDAPIClient::Reachability QVDAPIClient::ReachabilityListener() {
-  QMutexLocker lock(&gReachabilityMutex);
-  return reachabilityListener();
+void QVDAPIClient::tellReachability(bool answered) {
+  if (answered || !gClosing) reachabilityListeners().tell(answered);
 }
 
 void QVDAPIClient::Probe(QObject* context) {
@@ -547,7 +548,7 @@ void QVDAPIClient::Probe(QObject* context) {
     const bool answered = status.isValid() && status.toInt() < 500;
     reply->deleteLater();
     manager->deleteLater();
-    if (const Reachability listener = ReachabilityListener(); listener && !gClosing) listener(answered);
+    if (!gClosing) tellReachability(answered);
   });
 }
 

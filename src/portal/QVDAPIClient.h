@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/Listeners.h"
+
 class QObject;
 
 // The portal back end's HTTP JSON client. One request at a time, sent synchronously on the
@@ -48,12 +50,13 @@ public:
   static void setClosing(bool closing);
 
   // Told after each REST or token call whether the portal answered at all (any status) or gave
-  // no answer (no connection, time-out, certificate refused), on the calling thread; an empty
-  // function tells nobody.
-  using Reachability = std::function<void(bool answered)>;
-  static void setReachabilityListener(Reachability listener);
+  // no answer (no connection, time-out, certificate refused), on the calling thread. Each
+  // portal client listens from its start until it lets its registration go.
+  using ReachabilityListeners = Listeners<bool>;
+  using Reachability = ReachabilityListeners::Listener;
+  [[nodiscard]] static ReachabilityListeners::Registration listenToReachability(Reachability listener);
   // Asks the portal, without waiting and without a token, whether it answers at all; the
-  // reachability listener hears the outcome on the context's thread.
+  // reachability listeners hear the outcome on the context's thread.
   static void Probe(QObject* context);
 
   // The portal answered and turned the request down for what it carried (a 4xx status other
@@ -100,7 +103,8 @@ private:
   // a 2xx status, else none with the portal's message or a general one.
   std::optional<QJsonObject> readAnswer(int status, const QByteArray& body, QString& message);
   static QString NormalizeBaseURL(const QString& address);
-  static Reachability ReachabilityListener();
+  // Tells the reachability listeners; no outage is told once the program is closing.
+  static void tellReachability(bool answered);
 
   QString mBaseURL;
   QString mPublishableKey;

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "platform/CredentialStore.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalConnection.h"
@@ -47,11 +46,6 @@ private:
   std::atomic<int>* mCount;
 };
 
-std::function<QDateTime()>& sessionClock() {
-  static std::function<QDateTime()> c;
-  return c;
-}
-
 QString trimmedText(const QJsonObject& object, const char* key) { return object.value(QLatin1String(key)).toString().trimmed(); }
 
 QString normalizedBaseURL(const QString& address) {
@@ -62,9 +56,19 @@ QString normalizedBaseURL(const QString& address) {
 
 }  // namespace
 
-QDateTime QVDSession::Now() { return sessionClock() ? sessionClock()() : QDateTime::currentDateTimeUtc(); }
-void QVDSession::setClock(std::function<QDateTime()> c) { sessionClock() = std::move(c); }
-const ProcessState::OnReset kResetWithTheProcess([] { QVDSession::setClock(nullptr); });
+QDateTime QVDPortalAuth::Now() const {
+  std::function<QDateTime()> clock;
+  {
+    QMutexLocker lock(&mClockMutex);
+    clock = mClock;
+  }
+  return clock ? clock() : QDateTime::currentDateTimeUtc();
+}
+
+void QVDPortalAuth::setClock(std::function<QDateTime()> clock) {
+  QMutexLocker lock(&mClockMutex);
+  mClock = std::move(clock);
+}
 
 qint64 QVDSession::LifetimeOf(const QJsonValue& expiresIn) {
   constexpr double kShortest = 60, kLongest = 10.0 * 365 * 24 * 3600, kUnsaid = 3600;
@@ -77,9 +81,9 @@ qint64 QVDSession::LifetimeOf(const QJsonValue& expiresIn) {
   return qint64(std::clamp(seconds, kShortest, kLongest));
 }
 
-bool QVDSession::AccessTokenIsUsable() const {
+bool QVDSession::AccessTokenIsUsable(const QDateTime& now) const {
   return !AccessToken.trimmed().isEmpty() && ExpiresAt &&
-         Now().toSecsSinceEpoch() + 60 < ExpiresAt->toSecsSinceEpoch();
+         now.toSecsSinceEpoch() + 60 < ExpiresAt->toSecsSinceEpoch();
 }
 
 void QVDSession::Clear() {
@@ -155,7 +159,7 @@ bool QVDPortalAuth::ApplySessionResponse(const std::optional<QJsonObject>& reply
   mSession.AccessToken = trimmedText(*reply, "access_token");
   if (reply->contains("refresh_token")) mSession.RefreshToken = trimmedText(*reply, "refresh_token");
   mSession.UserEmail = email.trimmed();
-  mSession.ExpiresAt = QVDSession::Now().addSecs(QVDSession::LifetimeOf(reply->value("expires_in")));
+  mSession.ExpiresAt = Now().addSecs(QVDSession::LifetimeOf(reply->value("expires_in")));
   const QJsonValue user = reply->value("user");
   if (user.isObject()) {
     const QJsonObject object = user.toObject();
@@ -174,7 +178,7 @@ bool QVDPortalAuth::Refresh(QString& message) {
   if (!TakeRefreshTurn(message)) return false;
   const std::unique_lock turn(mRefreshTurn, std::adopt_lock);
   const QVDSession current = session();
-  if (current.AccessTokenIsUsable()) return true;
+  if (current.AccessTokenIsUsable(Now())) return true;
   return RenewInTurn(current, seen, message);
 }
 

@@ -17,13 +17,9 @@ class QVDAPIClient;
 // memory; the e-mail, user id and refresh token are what a restart keeps.
 class QVDSession {
 public:
-  // The token can be sent now: present, with an expiry more than 60 seconds ahead.
-  bool AccessTokenIsUsable() const;
+  // The token can be sent at `now`: present, with an expiry more than 60 seconds ahead.
+  bool AccessTokenIsUsable(const QDateTime& now) const;
   void Clear();
-
-  // The clock sessions read (tests set one; an empty function goes back to the system's).
-  static QDateTime Now();
-  static void setClock(std::function<QDateTime()> clock);
   // The access token's lifetime a sign-in reply gives ("expires_in", a number or its digits), in
   // seconds: at least 60, at most ten years; an hour when the reply leaves it out.
   static qint64 LifetimeOf(const QJsonValue& expiresIn);
@@ -79,6 +75,11 @@ public:
   // The HTTP status of the last failed token call; 0 when no reply came.
   qint64 LastHTTPStatusCode() const;
 
+  // The clock this authority reads its session's expiry by: the system's, or the one a test
+  // sets (an empty function goes back to the system's).
+  QDateTime Now() const;
+  void setClock(std::function<QDateTime()> clock);
+
 private:
   QVDAPIClient CreateAPIClient() const;
   QVDSession session() const;
@@ -112,6 +113,8 @@ private:
   std::shared_ptr<int> mAlive = std::make_shared<int>(0);  // expires with the authority
   std::atomic<int> mRenewalsUnderWay{0};
   QVDPortal::PortalState& mPortal;
+  mutable QMutex mClockMutex;  // guards mClock, read by the workers' renewals too
+  std::function<QDateTime()> mClock;
   QRecursiveMutex mRefreshTurn;  // held by the refresh under way
   mutable QMutex mMutex;         // guards the members below it
   QString mLastError;

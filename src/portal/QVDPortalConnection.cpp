@@ -203,10 +203,12 @@ void Initialize(PortalClient& portalClient) {
     InstallWorkspaceLibraryCalls(portalClient);
     // What this computer saves for the portal to keep (a measured job, a colour bar) is sent by
     // the sync the save starts.
-    T7NApp::setSaveListener([&portalClient] { BeginContentSync(portalClient); });
+    portalClient.state().savesHeard = T7NApp::listenToSaves([alive = portalClient.alive()] {
+      if (const auto client = alive.lock()) BeginContentSync(**client);
+    });
     // Requests run on workers too; what their answers say of the portal reaches the title on
     // the user-interface thread.
-    QVDAPIClient::setReachabilityListener([alive = portalClient.alive()](bool answered) {
+    portalClient.state().answersHeard = QVDAPIClient::listenToReachability([alive = portalClient.alive()](bool answered) {
       if (QCoreApplication* application = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             application,
@@ -577,7 +579,6 @@ bool IsShuttingDown(PortalClient& portalClient) { return portalClient.portal().S
 // (tests): each client's own state goes with it.
 void resetModule() {
   QVDPortalWorker::StopAll();
-  QVDAPIClient::setReachabilityListener({});
   QVDAPIClient::setClosing(false);
 }
 const ProcessState::OnReset kResetWithTheProcess(&resetModule, ProcessState::Stage::StopWork);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/Listeners.h"
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/PortalClient.h"
@@ -54,6 +55,10 @@ struct SettingsSaves {
 
 struct State {
   std::unique_ptr<QVDPortalAuth> auth;
+  // This client's own listening to the store's saves and to what the API client's calls found
+  // of the portal, from its start; its end lets them go, and another client's go on.
+  Listeners<>::Registration savesHeard;
+  Listeners<bool>::Registration answersHeard;
   std::atomic<bool> forceWorkspaceChoice{false};
   std::atomic<bool> accessValidated{false};
   std::atomic<bool> reconciliationRequired{false};

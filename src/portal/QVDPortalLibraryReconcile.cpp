@@ -23,6 +23,8 @@ namespace QVDPortal {
 
 namespace {
 
+// Process-wide as what it guards: every client's reconciliation changes the one library registry
+// of the program and the lists that show it.
 std::atomic<bool>& reconciling() {
   static std::atomic<bool> running{false};
   return running;

@@ -43,18 +43,18 @@ protected:
 };
 
 TEST_F(TintoryCache, TheSameAccountKeepsItsFileAndAnotherOpensItsOwn) {
-  Tintory::Initialize(QStringLiteral(" Colourist@Orvel.TEST "));
+  Tintory::Initialize(catalogue, QStringLiteral(" Colourist@Orvel.TEST "));
   store(library("L1", 1));
-  EXPECT_EQ(Tintory::initializedEmail(), " Colourist@Orvel.TEST ");
-  Tintory::Initialize(kEmail);
-  EXPECT_EQ(Tintory::initializedEmail(), " Colourist@Orvel.TEST ");
+  EXPECT_EQ(Tintory::initializedEmail(catalogue), " Colourist@Orvel.TEST ");
+  Tintory::Initialize(catalogue, kEmail);
+  EXPECT_EQ(Tintory::initializedEmail(catalogue), " Colourist@Orvel.TEST ");
   EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, library("L1", 1)));
   EXPECT_EQ(cacheFiles(), QStringList{"vexo-tintory-colourist@orvel.test.cache"});
 
-  Tintory::Initialize(QStringLiteral("other@orvel.test"));
+  Tintory::Initialize(catalogue, QStringLiteral("other@orvel.test"));
   EXPECT_FALSE(Tintory::HasLibraryColorsCached(catalogue, library("L1", 1)));
   store(library("L2", 1));
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, library("L1", 1)));
   EXPECT_FALSE(Tintory::HasLibraryColorsCached(catalogue, library("L2", 1)));
   EXPECT_EQ(cacheFiles().size(), 2);
@@ -67,7 +67,7 @@ TEST_F(TintoryCache, TheSameAccountKeepsItsFileAndAnotherOpensItsOwn) {
 }
 
 TEST_F(TintoryCache, RowsServeOnlyTheVersionTheyWereStoredFor) {
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   store(library("Old", 1));
   EXPECT_FALSE(Tintory::HasLibraryColorsCached(catalogue, library("Old", 2)));
   EXPECT_TRUE(rows().isEmpty());  // an older version is of no further use
@@ -89,7 +89,7 @@ TEST_F(TintoryCache, RowsServeOnlyTheVersionTheyWereStoredFor) {
 }
 
 TEST_F(TintoryCache, ARowThatIsNotJsonLoadsNothingAndStays) {
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   store(library("Bad", 1));
   {
     Sqlite::Connection db(Tintory::CacheFileFor(kEmail), Tintory::CacheKey(), Sqlite::Connection::OpenMode::OpenExisting);
@@ -103,7 +103,7 @@ TEST_F(TintoryCache, ARowThatIsNotJsonLoadsNothingAndStays) {
 }
 
 TEST_F(TintoryCache, PruningDropsTheCategorysRowsThatAreNoLongerListedOrAreOutdated) {
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   store(library("A", 1));
   store(library("B", 2));
   store(library("C", 1));
@@ -114,7 +114,7 @@ TEST_F(TintoryCache, PruningDropsTheCategorysRowsThatAreNoLongerListedOrAreOutda
   Tintory::VerifyLibraryInclusion(catalogue, {library("a", 1), library("B", 3), library("D", 9, Library::Categories::Shared)});
   EXPECT_EQ(rows(), (QStringList{"A:1:0", "D:1:1"}));
 
-  Tintory::EmptyCache();
+  Tintory::EmptyCache(catalogue);
   EXPECT_TRUE(rows().isEmpty());
   EXPECT_EQ(cacheFiles().size(), 1);
 }
@@ -130,18 +130,18 @@ TEST_F(TintoryCache, AFileThatCannotBeReadIsLeftAloneAndTheServiceServes) {
     QFile file(Tintory::CacheFileFor(kEmail));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }();
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   for (int i = 0; i < 2; ++i) EXPECT_TRUE(Tintory::Manager::LoadLibrary(catalogue, library(id, 1)));
-  EXPECT_TRUE(Tintory::DBERROR());
+  EXPECT_TRUE(Tintory::DBERROR(catalogue));
   EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kColors), 2);
   QFile file(Tintory::CacheFileFor(kEmail));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);
 
-  Tintory::Initialize(QStringLiteral("COLOURIST@orvel.test"));  // the same account: not tried again
-  EXPECT_TRUE(Tintory::DBERROR());
-  Tintory::Initialize(QStringLiteral("second@orvel.test"));
-  EXPECT_FALSE(Tintory::DBERROR());
+  Tintory::Initialize(catalogue, QStringLiteral("COLOURIST@orvel.test"));  // the same account: not tried again
+  EXPECT_TRUE(Tintory::DBERROR(catalogue));
+  Tintory::Initialize(catalogue, QStringLiteral("second@orvel.test"));
+  EXPECT_FALSE(Tintory::DBERROR(catalogue));
   store(library(id, 1));
   EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, library(id, 1)));
 }

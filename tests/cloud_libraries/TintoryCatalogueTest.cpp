@@ -66,12 +66,12 @@ TEST_F(TintoryCatalogue, ALibraryListIsKeptUntilAskedForAgainAndCarriesItsCatego
   mService->setFault(CloudLibraryStandIn::kCategory, fault(Kind::NotJson));
   EXPECT_TRUE(Manager::GetLibraryList(catalogue, Categories::Shared, true).isEmpty());
   EXPECT_TRUE(Manager::GetLibraryArray(catalogue, Categories::Shared).isEmpty());
-  EXPECT_TRUE(Manager::FailedToConnect());
+  EXPECT_TRUE(Manager::FailedToConnect(catalogue));
   EXPECT_TRUE(Manager::ListCategories(catalogue, false, {Categories::Shared}).isEmpty());  // dropped out until loaded again
 }
 
 TEST_F(TintoryCatalogue, ALibrarysColoursComeFromTheServiceOnceAndThenFromTheCache) {
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   const QString id = addLibrary("custom", "House", 5);
   const LibraryPtr house = Manager::GetLibraryList(catalogue, Categories::Custom, false).value(0);
   ASSERT_TRUE(house);
@@ -112,13 +112,13 @@ TEST_F(TintoryCatalogue, ALibraryWithoutCollectionsOrWhoseColoursFailLoadsNothin
   Tintory::setSettings(settings);
   const LibraryPtr failing = held(Categories::Custom, house);
   EXPECT_FALSE(Manager::LoadLibrary(catalogue, failing));
-  EXPECT_TRUE(Manager::FailedToConnect());
+  EXPECT_TRUE(Manager::FailedToConnect(catalogue));
   EXPECT_FALSE(failing->hasLoaded);
   EXPECT_EQ(failing->Collections.size(), 1);
 
   // An error status with a body of JSON is a failure too, and leaves nothing in the cache to be
   // taken for the library's colours on the next load.
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   CloudLibraryStandIn::Fault unavailable = fault(Kind::Status);
   unavailable.status = 503;
   unavailable.text = R"({"data": []})";
@@ -136,7 +136,7 @@ TEST_F(TintoryCatalogue, ALibraryWithoutCollectionsOrWhoseColoursFailLoadsNothin
   Tintory::setSettings(settings);
   failing->hasLoaded = false;
   failing->Colors.clear();
-  Tintory::EmptyCache();
+  Tintory::EmptyCache(catalogue);
   EXPECT_FALSE(Manager::LoadLibrary(catalogue, failing));
   EXPECT_FALSE(failing->hasLoaded);
   EXPECT_TRUE(failing->Colors.isEmpty());
@@ -150,7 +150,7 @@ TEST_F(TintoryCatalogue, ALibraryWithoutCollectionsOrWhoseColoursFailLoadsNothin
 }
 
 TEST_F(TintoryCatalogue, TheCurrentRecordFollowsTheVersionOnTheService) {
-  Tintory::Initialize(kEmail);
+  Tintory::Initialize(catalogue, kEmail);
   const QString id = addLibrary("custom", "House", 4);
   const QString gone = addLibrary("custom", "Gone");
   const QString renamed = addLibrary("custom", "Renamed");

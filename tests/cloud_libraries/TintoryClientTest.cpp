@@ -10,7 +10,7 @@ using Tintory::Manager;
 
 class TintoryClient : public TintoryTest {
 protected:
-  std::optional<QJsonObject> get(const QString& path) { return Manager().GetData(path, false); }
+  std::optional<QJsonObject> get(const QString& path) { return Manager(catalogue).GetData(path, false); }
 
   void setSetting(const std::function<void(Tintory::ServiceSettings&)>& change) {
     Tintory::ServiceSettings settings = Tintory::Settings();
@@ -24,8 +24,8 @@ TEST_F(TintoryClient, EveryRequestCarriesTheAccountUnderTheApiVersion) {
   const auto reply = get("libraries/custom");
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->value("data").toArray().size(), 1);
-  EXPECT_FALSE(Manager::FailedToConnect());
-  EXPECT_FALSE(Manager::Unauthorized());
+  EXPECT_FALSE(Manager::FailedToConnect(catalogue));
+  EXPECT_FALSE(Manager::Unauthorized(catalogue));
   ASSERT_EQ(mService->requests().size(), 1);
   const auto request = mService->requests().first();
   EXPECT_EQ(request.method, "GET");
@@ -69,13 +69,13 @@ TEST_F(TintoryClient, WhatARequestComesToByTheReplyItGets) {
   for (const Case& c : cases) {
     mService->setFault(CloudLibraryStandIn::kCategory, c.fault);
     EXPECT_EQ(bool(get("libraries/shared")), c.data) << c.what;
-    EXPECT_EQ(Manager::FailedToConnect(), c.failedToConnect) << c.what;
-    EXPECT_EQ(Manager::Unauthorized(), c.unauthorized) << c.what;
+    EXPECT_EQ(Manager::FailedToConnect(catalogue), c.failedToConnect) << c.what;
+    EXPECT_EQ(Manager::Unauthorized(catalogue), c.unauthorized) << c.what;
   }
   mService->clearFaults();
-  Tintory::Manager::setPassword("wrong");
+  catalogue.setAccount(kEmail, "wrong");
   EXPECT_FALSE(get("libraries/shared"));
-  EXPECT_TRUE(Manager::Unauthorized());
+  EXPECT_TRUE(Manager::Unauthorized(catalogue));
 }
 
 TEST_F(TintoryClient, AReplyInAnotherCharacterSetIsReadAsTheTextItDeclares) {
@@ -105,11 +105,10 @@ TEST_F(TintoryClient, NothingIsSentThatWouldBreakOutOfItsPlace) {
   };
   for (const Case& c : cases) {
     setSetting([&](auto& s) { s.baseURL = c.baseURL; });
-    Manager::setEmail(c.email);
-    Manager::setPassword(c.password);
+    catalogue.setAccount(c.email, c.password);
     EXPECT_FALSE(get(c.path)) << c.what;
-    EXPECT_EQ(Manager::FailedToConnect(), c.failedToConnect) << c.what;
-    EXPECT_EQ(Manager::Unauthorized(), c.unauthorized) << c.what;
+    EXPECT_EQ(Manager::FailedToConnect(catalogue), c.failedToConnect) << c.what;
+    EXPECT_EQ(Manager::Unauthorized(catalogue), c.unauthorized) << c.what;
   }
   EXPECT_TRUE(mService->requests().isEmpty());
 }
@@ -123,7 +122,7 @@ TEST_F(TintoryClient, IdentifiersTravelAsOnePathSegment) {
 
   library->ID = "..";
   EXPECT_FALSE(Manager::ListCollections(catalogue, library));
-  EXPECT_TRUE(Manager::FailedToConnect());
+  EXPECT_TRUE(Manager::FailedToConnect(catalogue));
   EXPECT_EQ(mService->requests().size(), 1);
 }
 
@@ -142,12 +141,12 @@ TEST_F(TintoryClient, TheServiceMustProveItselfAndMayRedirectOnlyWithinItsOwnOri
   outside.text = (other.baseURL() + "/v1/libraries/shared").toUtf8();
   mService->setFault(CloudLibraryStandIn::kCategory, outside);
   EXPECT_FALSE(get("libraries/custom"));
-  EXPECT_TRUE(Manager::FailedToConnect());
+  EXPECT_TRUE(Manager::FailedToConnect(catalogue));
   EXPECT_TRUE(other.requests().isEmpty());
 
   setSetting([](auto& s) { s.caFile.clear(); });  // the stand-in's certificate is then no one's
   EXPECT_FALSE(get("libraries/custom"));
-  EXPECT_TRUE(Manager::FailedToConnect());
+  EXPECT_TRUE(Manager::FailedToConnect(catalogue));
 }
 
 TEST_F(TintoryClient, AnUnreachableServiceIsAFailureToConnect) {
@@ -155,39 +154,39 @@ TEST_F(TintoryClient, AnUnreachableServiceIsAFailureToConnect) {
   mService.reset();
   setSetting([&](auto& s) { s.baseURL = base; });
   EXPECT_FALSE(get("libraries/custom"));
-  EXPECT_TRUE(Manager::FailedToConnect());
-  EXPECT_FALSE(Manager::Unauthorized());
+  EXPECT_TRUE(Manager::FailedToConnect(catalogue));
+  EXPECT_FALSE(Manager::Unauthorized(catalogue));
 }
 
 TEST_F(TintoryClient, EachThreadKeepsTheOutcomeOfItsOwnRequests) {
   mService->setFault(CloudLibraryStandIn::kCategory, fault(Kind::Message));
   EXPECT_FALSE(get("libraries/custom"));
-  ASSERT_TRUE(Manager::Unauthorized());
+  ASSERT_TRUE(Manager::Unauthorized(catalogue));
   bool otherFailed = false, otherRefused = true;
   std::unique_ptr<QThread> other(QThread::create([&] {
     setSetting([](auto& s) { s.baseURL = "https://127.0.0.1:1/api"; });
-    Manager().GetData("libraries/custom", false);
-    otherFailed = Manager::FailedToConnect();
-    otherRefused = Manager::Unauthorized();
+    Manager(catalogue).GetData("libraries/custom", false);
+    otherFailed = Manager::FailedToConnect(catalogue);
+    otherRefused = Manager::Unauthorized(catalogue);
   }));
   other->start();
   EXPECT_TRUE(QTest::qWaitFor([&] { return other->isFinished(); }, 10000));
   EXPECT_TRUE(otherFailed);
   EXPECT_FALSE(otherRefused);
-  EXPECT_TRUE(Manager::Unauthorized());
-  EXPECT_FALSE(Manager::FailedToConnect());
+  EXPECT_TRUE(Manager::Unauthorized(catalogue));
+  EXPECT_FALSE(Manager::FailedToConnect(catalogue));
 }
 
 TEST_F(TintoryClient, AnInstanceSendsTheAccountItWasMadeWith) {
-  Manager early;
-  Manager::setEmail("someone@else.test");
+  Manager early(catalogue);
+  catalogue.setAccount("someone@else.test", kPassword);
   EXPECT_TRUE(early.GetData("libraries/custom", false));
   EXPECT_EQ(mService->requests().last().headers.value("vexo-email"), kEmail);
 }
 
 TEST_F(TintoryClient, AsynchronousRequestsReportThroughEvents) {
   const QString id = addLibrary("custom", "House", 4);
-  Manager colours;
+  Manager colours(catalogue);
   QStringList events;
   qsizetype received = -1;
   QObject::connect(&colours, &Manager::Freed, [&] { events << "Freed"; });
@@ -202,7 +201,7 @@ TEST_F(TintoryClient, AsynchronousRequestsReportThroughEvents) {
   EXPECT_EQ(received, 4);
 
   mService->setFault(CloudLibraryStandIn::kLibrary, fault(Kind::NotJson));
-  Manager library;
+  Manager library(catalogue);
   events.clear();
   QObject::connect(&library, &Manager::Freed, [&] { events << "Freed"; });
   QObject::connect(&library, &Manager::Failed, [&] { events << "Failed"; });
@@ -215,6 +214,59 @@ TEST_F(TintoryClient, AsynchronousRequestsReportThroughEvents) {
   events.clear();
   EXPECT_FALSE(library.GetLibrary(id));
   EXPECT_EQ(events, (QStringList{"Failed", "Freed"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Two catalogues are two sessions: each sends its own account, keeps its own cache, learns the
+// outcome of its own requests and is closed on its own.
+TEST_F(TintoryClient, TwoCataloguesShareNoAccountCacheOutcomeOrClosing) {
+  constexpr auto kSecond = "second@orvel.test";
+  mService->addAccount(kSecond, "pw-2");
+  const QString id = addLibrary("custom", "House");
+  auto record = [&] {
+    auto library = std::make_shared<Tintory::Library>();
+    library->ID = id;
+    library->CustomLibraryFileVersion = 1;
+    return library;
+  };
+  auto other = std::make_unique<Tintory::Catalogue>();
+  other->setAccount(kSecond, "pw-2");
+
+  ASSERT_TRUE(Manager(*other).GetData("libraries/custom", false));
+  EXPECT_EQ(mService->requests().last().headers.value("vexo-email"), kSecond);
+  ASSERT_TRUE(get("libraries/custom"));
+  EXPECT_EQ(mService->requests().last().headers.value("vexo-email"), kEmail);
+
+  Tintory::Initialize(catalogue, kEmail);
+  Tintory::Initialize(*other, kSecond);
+  ASSERT_TRUE(Manager::LoadLibrary(catalogue, record()));
+  EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, record()));
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(*other, record())) << "the second account's cache holds nothing yet";
+  EXPECT_EQ(Tintory::initializedEmail(*other), kSecond);
+
+  mService->setFault(CloudLibraryStandIn::kCategory, fault(Kind::Message, 1));
+  EXPECT_FALSE(Manager(*other).GetData("libraries/custom", false));
+  EXPECT_TRUE(Manager::Unauthorized(*other));
+  EXPECT_FALSE(Manager::Unauthorized(catalogue));
+
+  other->abortRequests();
+  EXPECT_FALSE(Manager(*other).GetData("libraries/custom", false));
+  EXPECT_TRUE(Manager::FailedToConnect(*other));
+  EXPECT_TRUE(get("libraries/custom")) << "closing one session leaves the other's requests alone";
+
+  // One that goes while the loader worked for both leaves the other's requests going.
+  other->resumeRequests();
+  TintoryThread::GetLibraryList(*other, nullptr, Tintory::Library::Categories::Custom, true);
+  TintoryThread::GetLibraryList(catalogue, nullptr, Tintory::Library::Categories::Custom, true);
+  EXPECT_TRUE(QTest::qWaitFor([] {
+    const auto jobs = TintoryThread::Threads();
+    return std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->finished(); });
+  }, 10000));
+  other.reset();
+  EXPECT_TRUE(get("libraries/custom"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
     Tintory::ServiceSettings settings = Tintory::Settings();
     settings.maxColours = kLimit;
     Tintory::setSettings(settings);
-    Tintory::Initialize(kEmail);
+    Tintory::Initialize(catalogue, kEmail);
   }
 };
 
@@ -75,7 +75,7 @@ TEST_F(TintoryColourBounds, AReplyOfMoreColoursThanTheSettingOrLongerThanTheyMay
 
     // An asynchronous request fails instead of handing out the colours.
     mService->setFault(CloudLibraryStandIn::kColors, answer);
-    Manager colours;
+    Manager colours(catalogue);
     QSignalSpy got(&colours, &Manager::GotColors);
     QSignalSpy failed(&colours, &Manager::Failed);
     ASSERT_TRUE(colours.GetColors(id));

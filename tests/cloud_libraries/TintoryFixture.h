@@ -26,8 +26,7 @@ protected:
     mService->addAccount(kEmail, kPassword);
     ASSERT_TRUE(mService->writeCertificate(path("cloud-ca.pem")));
     CloudLibraryClient::pointAt(mService->baseURL(), path("cloud-ca.pem"));
-    Tintory::Manager::setEmail(kEmail);
-    Tintory::Manager::setPassword(kPassword);
+    catalogue.setAccount(kEmail, kPassword);
   }
 
   void TearDown() override {

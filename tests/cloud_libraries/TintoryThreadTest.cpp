@@ -195,7 +195,7 @@ TEST_F(TintoryLoader, ACreateFromAWindowWaitsWithTheWindowDisabled) {
   library->Name = "New";
   bool enabledWhileSending = true;
   mService->setRequestObserver([&](const CloudLibraryStandIn::Request&) { enabledWhileSending = window.isEnabled(); });
-  const auto created = TintoryThread::CreateFromWindow(button, [&] { return Tintory::Manager::Create(catalogue, library); });
+  const auto created = TintoryThread::CreateFromWindow(catalogue, button, [&] { return Tintory::Manager::Create(catalogue, library); });
   EXPECT_TRUE(created.created);
   EXPECT_EQ(created.result, TintoryThread::Results::Success);
   EXPECT_FALSE(enabledWhileSending);
@@ -204,7 +204,7 @@ TEST_F(TintoryLoader, ACreateFromAWindowWaitsWithTheWindowDisabled) {
 
   mService->setFault(CloudLibraryStandIn::kCreateLibrary, fault(Kind::Message));
   auto refused = std::make_shared<Tintory::Library>();
-  const auto outcome = TintoryThread::CreateFromWindow(button, [&] { return Tintory::Manager::Create(catalogue, refused); });
+  const auto outcome = TintoryThread::CreateFromWindow(catalogue, button, [&] { return Tintory::Manager::Create(catalogue, refused); });
   EXPECT_FALSE(outcome.created);
   EXPECT_EQ(outcome.result, TintoryThread::Results::Unauthorized);
   EXPECT_TRUE(window.isEnabled());

@@ -118,7 +118,7 @@ TEST_F(ColorBarBuilderTintoryTest, SigningInListsTheCustomAndSharedLibrariesAndK
   EXPECT_EQ(preferences->StringValue("tkemail"), kEmail);
   EXPECT_EQ(credentials->read("tkpwd"), kPassword);
   EXPECT_FALSE(preferences->contains("tkpwd")) << "no password in the preferences";
-  EXPECT_EQ(Tintory::initializedEmail(), kEmail) << "the account's cache is the one in use";
+  EXPECT_EQ(Tintory::initializedEmail(cloudCatalogue), kEmail) << "the account's cache is the one in use";
 
   browse({"Custom", "House"});
   EXPECT_EQ(listed(), (QStringList{"Signal Red - SR1", "Rust", "Sky - S9"}));
@@ -128,7 +128,7 @@ TEST_F(ColorBarBuilderTintoryTest, SigningInListsTheCustomAndSharedLibrariesAndK
   // Another account's sign-in takes its own cache and lists afresh.
   service->addAccount("second@orvel.test", "pw-2");
   signIn("second@orvel.test", "pw-2");
-  EXPECT_EQ(Tintory::initializedEmail(), "second@orvel.test");
+  EXPECT_EQ(Tintory::initializedEmail(cloudCatalogue), "second@orvel.test");
   EXPECT_TRUE(listed().isEmpty());
   EXPECT_EQ(catalogue(), (QStringList{"Custom", "Shared"}));
 }

@@ -197,7 +197,7 @@ TEST_F(HistorySharedUseTest, TheSyncASaveStartsFindsTheHistoryFree) {
   std::atomic<qsizetype> listed{-1};
   bool inTime = false;
   std::thread worker;
-  T7NApp::setSaveListener([&] {
+  const auto listening = T7NApp::listenToSaves([&] {
     worker =
         std::thread([this, &listed] { listed = T7NApp::HistoryJobsForPortal(portalState, kWorkspace, true).size(); });
     QDeadlineTimer deadline(3000);

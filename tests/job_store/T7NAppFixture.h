@@ -67,7 +67,7 @@ protected:
   // the portal's sync would hear them.
   void start() {
     T7NApp::init(jobStore, colorBars());
-    T7NApp::setSaveListener([this] { ++saves; });
+    savesHeard = T7NApp::listenToSaves([this] { ++saves; });
   }
   void restart() {
     closeDatabases();
@@ -145,6 +145,7 @@ protected:
 
   std::unique_ptr<T7NDictionary> preferences;
   int saves = 0;
+  T7NApp::SaveListeners::Registration savesHeard;
 
 private:
   std::unique_ptr<T7NApp::ColorBarRegistry> mColorBars = std::make_unique<T7NApp::ColorBarRegistry>(portalState);

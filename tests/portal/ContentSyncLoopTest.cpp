@@ -60,7 +60,7 @@ protected:
   void SetUp() override {
     PortalTest::SetUp();
     mClockSeconds = QDateTime::currentSecsSinceEpoch();
-    QVDSession::setClock([this] { return QDateTime::fromSecsSinceEpoch(mClockSeconds, QTimeZone::utc()); });
+    QVDPortal::Auth(portalClient()).setClock([this] { return QDateTime::fromSecsSinceEpoch(mClockSeconds, QTimeZone::utc()); });
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     MainGUI::setCurrent(&mMainWindow);

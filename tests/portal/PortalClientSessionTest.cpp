@@ -13,6 +13,7 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorker.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "support/MeasuredJob.h"
@@ -153,4 +154,27 @@ TEST_F(PortalClientSessionTest, ASecondClientLetGoOfLeavesTheFirstsWorkerRunning
   released = true;
   EXPECT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::GeneralWorker(portalClient()); }, 10000));
   EXPECT_FALSE(interrupted);
+}
+
+// Each client hears the store's saves and what the API client's calls find of the portal
+// through registrations of its own: a second client that starts and ends leaves the first
+// hearing both.
+TEST_F(PortalClientSessionTest, ASecondClientsEndLeavesTheFirstHearingSavesAndAnswers) {
+  QVDPortal::HoldContentSyncBack(portalClient(), true);  // a save is then only counted
+  {
+    QVDPortal::PortalState otherState;
+    QVDPortal::PortalClient other(otherState);
+    QVDPortal::Initialize(other);
+  }
+  const qint64 requested = portalState().ContentSyncRequestCount();
+  ASSERT_TRUE(MeasuredJob::saved(jobStore(), "Saved after the second client ended"));
+  EXPECT_EQ(portalState().ContentSyncRequestCount(), requested + 1) << "the first client's sync heard the save";
+
+  ASSERT_FALSE(QVDPortal::PortalIsAway(portalClient()));
+  QVDAPIClient unreachable(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("key"));
+  unreachable.AccessToken = QStringLiteral("token");
+  QString message;
+  EXPECT_FALSE(unreachable.Get("/v1/workspaces", message));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return QVDPortal::PortalIsAway(portalClient()); }, 5000))
+      << "the first client heard that the portal gave no answer";
 }

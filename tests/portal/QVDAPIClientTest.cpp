@@ -274,7 +274,7 @@ TEST_F(PortalDownloadTest, NoAnswerIsToldAsWhatHappenedAndWhatToDoNeverInTheNetw
   settings.caFile.clear();  // the downloads' certificate is then no one's we trust
   QVDPortal::setSettings(settings);
   QList<bool> told;
-  QVDAPIClient::setReachabilityListener([&](bool answered) { told << answered; });
+  const auto listening = QVDAPIClient::listenToReachability([&](bool answered) { told << answered; });
   const struct {
     const char* name;
     QString base;
@@ -318,5 +318,4 @@ TEST_F(PortalDownloadTest, NoAnswerIsToldAsWhatHappenedAndWhatToDoNeverInTheNetw
     EXPECT_EQ(api.Refused(), a.refused);
     EXPECT_EQ(told, QList<bool>({true}));
   }
-  QVDAPIClient::setReachabilityListener({});
 }

@@ -25,7 +25,7 @@ extern "C" int __sanitizer_get_ownership(const volatile void* pointer);
 
 TEST_F(PortalTest, SessionRefreshesOnlyNearExpiryAndKeepsItsSignInThroughOutages) {
   QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
-  QVDSession::setClock([&] { return now; });
+  QVDPortal::Auth(portalClient()).setClock([&] { return now; });
   QString message;
   QVDPortalAuth& auth = QVDPortal::Auth(portalClient());
   mPortal->setAccessTokenLifetime(30);  // below the minute: treated as a minute, unusable at once
@@ -421,7 +421,7 @@ TEST_F(PortalTest, AWorkspaceListedTwiceIsOneEntryWhoseRightsAreThoseOfTheChoice
 
 TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
   QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
-  QVDSession::setClock([&] { return now; });
+  QVDPortal::Auth(portalClient()).setClock([&] { return now; });
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   now = now.addSecs(3600);  // the access token has expired; the portal redeems a refresh token once
@@ -442,7 +442,7 @@ TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
 
 TEST_F(PortalTest, ARefreshAnsweredAfterSignOutDoesNotSignInAgain) {
   QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
-  QVDSession::setClock([&] { return now; });
+  QVDPortal::Auth(portalClient()).setClock([&] { return now; });
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   now = now.addSecs(3600);
@@ -526,7 +526,7 @@ TEST(PortalSettings, TheRunOnlySignInIsHonouredForALoopbackPortalAndHandedOutOnc
 
 TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyAreWritten) {
   QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
-  QVDSession::setClock([&] { return now; });
+  QVDPortal::Auth(portalClient()).setClock([&] { return now; });
   QString message;
   mPortal->addWorkspace("Second", mDemo.accountID);
   ASSERT_TRUE(signIn(message)) << message.toStdString();

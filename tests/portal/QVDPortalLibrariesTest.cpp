@@ -421,7 +421,7 @@ TEST_F(WorkspaceLibrariesTest, IdsTravelAsOnePathSegmentEach) {
 
 TEST_F(WorkspaceLibrariesTest, AnAccessTokenThatRanOutIsRenewedBeforeTheChange) {
   QDateTime now = QDateTime::currentDateTimeUtc();
-  QVDSession::setClock([&] { return now; });
+  QVDPortal::Auth(portalClient()).setClock([&] { return now; });
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   now = now.addSecs(3600);

@@ -239,7 +239,7 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
 TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFormWithTheReason) {
   mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
   QDateTime now = QDateTime::currentDateTimeUtc();
-  QVDSession::setClock([&] { return now; });
+  QVDPortal::Auth(portalClient()).setClock([&] { return now; });
   duringNextModal<SignInWindow>([&](SignInWindow& window) {
     signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
     ASSERT_TRUE(window.choosingWorkspace);

@@ -11,25 +11,20 @@
 namespace CloudLibraryClient {
 
 // Requests go to the address, trusting the certificates of the PEM file, and give up after three
-// seconds; no account's cache is open. Each test makes the catalogue it hands the client.
+// seconds. Each test makes the catalogue it hands the client, which holds its account and cache.
 inline void pointAt(const QString& baseURL, const QString& caFile) {
   Tintory::ServiceSettings settings;
   settings.baseURL = baseURL;
   settings.caFile = caFile;
   settings.requestTimeoutMs = 3000;
   Tintory::setSettings(settings);
-  Tintory::ResetCache();
 }
 
 // No thread of the loader outlives the test: one still winding down as the process ends would
-// leave its TLS library state behind. The settings and the account go back to none.
+// leave its TLS library state behind. The settings go back to none.
 inline void reset() {
   TintoryThread::Shutdown();
-  Tintory::Manager::ResumeRequests();
-  Tintory::ResetCache();
   Tintory::setSettings({});
-  Tintory::Manager::setEmail({});
-  Tintory::Manager::setPassword({});
 }
 
 }  // namespace CloudLibraryClient
