@@ -524,7 +524,7 @@ private:
   // the search and the saves still find helpers free; more gained nothing while a page's jobs
   // were read in a few milliseconds, and each added to the peak.
   T7NApp::HistoryValueReaders mReaders{mSession.work(), kLocalReaders};
-  QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
+  QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current page's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
   QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id
   std::optional<JobRecordBudget> mBudget;          // the current page's
