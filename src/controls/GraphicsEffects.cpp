@@ -160,6 +160,14 @@ QRect haloBounds(const QRectF& area, const Halo& halo) {
   return area.adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
+// Whether the area (after the world transform) lies wholly off the picture the painter paints on.
+bool missesPictureBy(const QPainter& painter, const QRect& area) {
+  const QPaintDevice* device = painter.device();
+  if (!device || device->devType() != QInternal::Image) return false;
+  const double ratio = device->devicePixelRatioF();
+  return !QRectF(area).intersects(QRectF(0, 0, device->width() / ratio, device->height() / ratio));
+}
+
 // In bands where it falls on whole pixels: the halos of a printed plot's ovals are taller than
 // the rows Qt blends on the painting thread, and its hand-over to its thread pool and back for
 // each of hundreds of them cost more than their blending.
@@ -172,6 +180,10 @@ void drawUnder(QPainter& painter, const QPoint& at, const QImage& silhouette) {
 
 }  // namespace
 
+bool missesPicture(const QPainter& painter, const QRectF& area, const Halo& halo) {
+  return missesPictureBy(painter, haloBounds(painter.worldTransform().mapRect(area), halo));
+}
+
 void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw) {
   const QTransform world = painter.worldTransform();
   const QRect bounds = haloBounds(world.mapRect(area), halo);
@@ -179,6 +191,9 @@ void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std
     draw(painter);
     return;
   }
+  // Nothing of it would show on a picture it misses, as on a band of a picture painted in bands:
+  // its blur, the costly part, is left to the bands it falls on.
+  if (missesPictureBy(painter, bounds)) return;
   // The shape is drawn offscreen at the device's resolution to take its silhouette, and the halo
   // goes under it. Where that picture shows what drawing the shape would, it is laid over the
   // halo as it is: drawing a report's hundreds of outlines a second time cost as much as their
@@ -238,6 +253,8 @@ QImage keptSilhouette(const SilhouetteKey& key, const std::function<QImage()>& m
 }  // namespace
 
 void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const std::function<void(QPainter&)>& draw) {
+  // A printed plot's hundreds of dots, each painted again on every band of its picture.
+  if (missesPicture(painter, box, halo)) return;
   const double ratio = ratioOf(painter);
   const QRectF placed = painter.worldTransform().mapRect(box);
   SilhouetteKey key = silhouetteKey(placed.size(), ratio, halo);

@@ -26,6 +26,11 @@ struct Halo {
 // raster engine its drawing is made once, offscreen from a fresh painter, and laid on the painter.
 void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw);
 
+// Whether what is drawn within `area` (painter coordinates), with its halo, lies wholly off the
+// picture the painter paints on, as on a band of a picture painted in bands: then nothing of it
+// shows, and it need not be drawn there. Never so on anything but a picture.
+bool missesPicture(const QPainter& painter, const QRectF& area, const Halo& halo);
+
 // The same for a disc filling `box`: the halo of a disc depends only on its size, so it is made
 // once per size, resolution and halo and kept (graphs draw hundreds of equal dots).
 void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const std::function<void(QPainter&)>& draw);

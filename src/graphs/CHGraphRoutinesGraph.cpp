@@ -1,8 +1,11 @@
 #include "graphs/CHGraphRoutinesGraph.h"
 
+#include <QHash>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMScreen.h"
@@ -131,23 +134,35 @@ void Graph::readyToPaintAnywhere(WorkPool* pool) {
   mPlane = GraphPictures::fullSize(abgradientScreened());
 }
 
+// The faded plane at the square's size, on transparency.
+QImage Graph::planePicture(int side, double ratio) const {
+  QImage picture(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const QImage plane = mPlane.isNull() ? GraphPictures::fullSize(abgradientScreened()) : mPlane;
+  if (!plane.isNull()) painter.drawImage(QRectF(0, 0, side, side), plane);
+  return picture;
+}
+
 QImage Graph::getPic(double size, bool onScreen, double ratio) {
-  if (!onScreen) Pic = QImage();
+  const int side = int(size);
+  if (!onScreen) {
+    // Every report's plot has the same square background: made once for each size, and read
+    // by however many threads paint a picture's bands at once, so never the screen's `Pic`.
+    static std::mutex guard;
+    static QHash<std::pair<int, double>, QImage> printed;
+    const std::lock_guard lock(guard);
+    QImage& kept = printed[{side, ratio}];
+    if (kept.isNull()) kept = planePicture(side, ratio);
+    return kept;
+  }
   if (!Pic.isNull() && (Pic.deviceIndependentSize().width() != std::floor(size) || Pic.devicePixelRatio() != ratio))
     Pic = QImage();
   if (!Pic.isNull()) return Pic;
 
-  const int side = int(size);
-  QImage picture(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
-  {
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QImage plane = mPlane.isNull() ? GraphPictures::fullSize(abgradientScreened()) : mPlane;
-    if (!plane.isNull()) painter.drawImage(QRectF(0, 0, side, side), plane);
-  }
-  if (!onScreen) return picture;
+  QImage picture = planePicture(side, ratio);
   QPainterPath rounded;
   rounded.addRoundedRect(QRectF(0, 0, side, side), kCornerArc / 2, kCornerArc / 2);
   GraphicsEffects::keepOnly(picture, rounded);
@@ -171,8 +186,12 @@ void Graph::PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& 
 void Graph::PaintOval(QPainter& g, const Contour& contour, const Plot& plot) {
   if (!contour || contour->Points.isEmpty()) return;
   QList<QPointF> points;
-  for (const QPointF& point : contour->Points) points << *plot.ScalePoint(point);
+  // Read through a const view: a printed plot's ovals are painted by several threads at once, and
+  // a non-const walk over points shared with the patch's contour would copy them on each.
+  for (const QPointF& point : std::as_const(contour->Points)) points << *plot.ScalePoint(point);
   const QPainterPath path = closedOutline(points);
+  // An oval off the band of the picture being painted leaves it to the bands it falls on.
+  if (GraphicsEffects::missesPicture(g, path.boundingRect(), *Shadow)) return;
   g.fillPath(path, contour->Color);
   GraphicsEffects::withHalo(g, path.boundingRect(), *Shadow, [&](QPainter& painter) {
     painter.setPen(QPen(QColor(0, 0, 0), 1));

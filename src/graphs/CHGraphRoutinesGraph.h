@@ -35,8 +35,8 @@ public:
   void Paint(QPainter& g, double left, double top, double size, bool onScreen);
   // Reads now what a paint reads beyond the graph's own contours (the theme, the shared halo and
   // the a*b* plane's picture, which only the GUI thread may make), so that the graph may then be
-  // painted for print on another thread, its hundreds of ovals shared out over `pool` (in turn
-  // without one).
+  // painted for print on other threads, several at once (a picture's bands), its hundreds of
+  // ovals shared out over `pool` (in turn without one).
   void readyToPaintAnywhere(WorkPool* pool);
 
   // The halo under outlines and sample dots, shared by every graph; made by the first paint.
@@ -57,6 +57,7 @@ private:
   void ConnectTheDots(QPainter& g, const QList<Contour>& contours, const Plot& plot) const;
   void DrawCentroids(QPainter& g, const QList<Contour>& contours, const Plot& plot) const;
   QImage getPic(double size, bool onScreen, double ratio);
+  QImage planePicture(int side, double ratio) const;
   static void PaintOval(QPainter& g, const Contour& contour, const Plot& plot);
   // In turn on screen; for print shared out over the pool given (GraphicsEffects::paintInLayers).
   static void PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& plot, bool onScreen,

@@ -45,28 +45,48 @@ QString describe(const cmSpectral& sample) {
   return text;
 }
 
+// A band of a picture painted in bands is no shorter than this many rows: a halo or a line
+// across a band's edge is drawn for each band it falls on.
+constexpr int kFewestBandRows = 192;
+
 // A square transparent picture of the drawing, dense enough for `resolution` pixels per inch on
-// a square of `points` a side.
-QImage paintedPicture(const G7Report::PictureDrawing& drawing, double points, int resolution) {
+// a square of `points` a side. Given a pool, its bands are painted at once, each by a painter of
+// its own whose drawing is cut at the band's edges: the plot at print resolution, painted on one
+// thread, was the longest step of a report. Each band's painter maps the drawing onto the same
+// pixels as one painter of the whole picture; only where Qt cuts an antialiased line at a band's
+// edge may a pixel of its rim come out a level or two (of 255) lighter or darker.
+QImage paintedPicture(const G7Report::PictureDrawing& drawing, double points, int resolution, WorkPool* pool) {
   const int pixels = std::max(kPictureSide, int(std::ceil(points / 72 * resolution)));
   QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
-  QPainter graphics(&picture);
-  graphics.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-  graphics.scale(double(pixels) / kPictureSide, double(pixels) / kPictureSide);
-  drawing(graphics, kPictureSide);
+  uchar* const rows = picture.bits();  // taken here: bits() on a band's thread would detach
+  const qsizetype bands = WorkPool::sharesOn(pool, pixels, kFewestBandRows);
+  WorkPool::runOn(pool, bands, [&](qsizetype share) {
+    const int top = int(share * pixels / bands);
+    const int bottom = int((share + 1) * pixels / bands);
+    QImage band(rows + qsizetype(top) * picture.bytesPerLine(), pixels, bottom - top, picture.bytesPerLine(),
+                picture.format());
+    band.fill(Qt::transparent);
+    QPainter graphics(&band);
+    graphics.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    graphics.translate(0, -top);
+    graphics.scale(double(pixels) / kPictureSide, double(pixels) / kPictureSide);
+    drawing(graphics, kPictureSide);
+  });
   return picture;
 }
 
 // The picture the painter makes of the job, begun on the pool, or painted when first waited for
 // without one; none when there is no job or painter, or the job gives the painter nothing to show.
+// Only the document printed at once is painted in bands: a file's picture, of a quarter of the
+// pixels, is no longer than the pages' layout beside it and keeps every pixel of one painter.
 MyDynaPDFMBS::PendingPicture startPicture(const G7Report::JobPainter& painter, const std::shared_ptr<PatchSet>& job,
                                           double points, int resolution, WorkPool* pool) {
   if (!job || !painter) return {};
   G7Report::PictureDrawing drawing = painter(job);
   if (!drawing) return {};
-  return MyDynaPDFMBS::PendingPicture(pool, [drawing = std::move(drawing), points, resolution] {
-    return paintedPicture(drawing, points, resolution);
+  WorkPool* const bands = resolution == kPrintResolution ? pool : nullptr;
+  return MyDynaPDFMBS::PendingPicture(pool, [drawing = std::move(drawing), points, resolution, bands] {
+    return paintedPicture(drawing, points, resolution, bands);
   });
 }
 

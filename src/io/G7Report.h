@@ -32,7 +32,8 @@ public:
   // Reads what the picture of the job shows and answers its drawing; an empty drawing when the
   // job gives nothing to show. It is called on the report's thread, and its drawing may be
   // painted on another while the pages are laid out: the drawing keeps what it needs and reads
-  // nothing the job or this thread shares.
+  // nothing the job or this thread shares. A drawing painted on the pool is painted in bands on
+  // several threads at once, each cut at its band's edges, so it changes nothing while it paints.
   using JobPainter = std::function<PictureDrawing(const std::shared_ptr<PatchSet>& job)>;
 
   // The painters of the a*b* plot and of the tone-value curves. They live with the graphs, above

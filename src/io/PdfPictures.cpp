@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -27,13 +28,50 @@ bool opaque(const QImage& picture) {
   return true;
 }
 
+// Rows of a picture whose colours are read at once on the pool; fewer are not worth a thread.
+constexpr qsizetype kFewestRowsAShare = 128;
+
+// The colours of an opaque picture, three bytes a pixel, read in shares of rows on the pool: on
+// one thread, that and the test that every pixel is opaque were a third of encoding the printed
+// plot, the longest step of a report. Null when a pixel is not opaque, or the picture is not of
+// four bytes a pixel, as Qt's painters paint: the caller converts it then.
+QImage opaqueColours(const QImage& picture, WorkPool* pool) {
+  const QImage::Format format = picture.format();
+  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 && format != QImage::Format_RGB32)
+    return {};
+  const int width = picture.width();
+  QImage colours(picture.size(), QImage::Format_RGB888);
+  uchar* const bytes = colours.bits();  // taken here: bits() on a share's thread would detach
+  const qsizetype shares = WorkPool::sharesOn(pool, picture.height(), kFewestRowsAShare);
+  std::atomic<bool> seeThrough = false;
+  WorkPool::runOn(pool, shares, [&](qsizetype share) {
+    const int top = int(share * picture.height() / shares);
+    const int bottom = int((share + 1) * picture.height() / shares);
+    for (int y = top; y < bottom && !seeThrough.load(std::memory_order_relaxed); ++y) {
+      const QRgb* pixel = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      uchar* out = bytes + qsizetype(y) * colours.bytesPerLine();
+      quint32 alpha = 0xff;
+      // Premultiplied or not, an opaque pixel holds its colours as they are.
+      for (int x = 0; x < width; ++x, out += 3) {
+        const QRgb p = pixel[x];
+        alpha &= qAlpha(p);
+        out[0] = uchar(qRed(p));
+        out[1] = uchar(qGreen(p));
+        out[2] = uchar(qBlue(p));
+      }
+      if (alpha != 0xff && format != QImage::Format_RGB32) seeThrough = true;
+    }
+  });
+  return seeThrough ? QImage() : colours;
+}
+
 }  // namespace
 
 // The picture encoded as Qt's PDF writer encodes one, so that it looks in the file as if the
 // writer had drawn it: the colours of its straight (not premultiplied) pixels as a JPEG of the
 // writer's quality, and beside them its alpha as a soft mask where it is not opaque. The writer
 // makes a mask of one bit a pixel of an alpha of only 0 and 255; the soft mask shows the same.
-Encoded encoded(const QImage& shown) {
+Encoded encoded(const QImage& shown, WorkPool* pool) {
   Encoded picture{shown};
   if (shown.isNull()) {
     // Nothing to show: a transparent pixel stands in the stand-in's place.
@@ -41,11 +79,12 @@ Encoded encoded(const QImage& shown) {
     picture.alpha = QByteArray(1, 0);
     return picture;
   }
-  const bool seeThrough = !opaque(shown);
+  QImage colours = opaqueColours(shown, pool);
+  const bool seeThrough = colours.isNull() && !opaque(shown);
   // Premultiplied or not, an opaque pixel holds the same colours.
   const QImage straight = seeThrough ? shown.convertToFormat(QImage::Format_ARGB32) : shown;
   // Three bytes a pixel, which the JPEG encoder reads faster than four, to the same bytes.
-  const QImage colours = straight.convertToFormat(QImage::Format_RGB888);
+  if (colours.isNull()) colours = straight.convertToFormat(QImage::Format_RGB888);
   {
     QBuffer buffer(&picture.colours);
     buffer.open(QIODevice::WriteOnly);
@@ -147,9 +186,10 @@ Pending::Pending(Drawing drawing, const QRectF& target, int resolution, WorkPool
 void Pending::startEncoding() {
   if (mEncoding.valid()) return;
   if (!mDrawing.onPool()) mDrawing.get();
-  mEncoding = WorkPool::Later<Encoded>(mPool, [drawn = mDrawing, target = mTarget, resolution = mResolution] {
-    return encoded(placed(drawn.get(), target, resolution));
-  });
+  mEncoding = WorkPool::Later<Encoded>(
+      mPool, [drawn = mDrawing, target = mTarget, resolution = mResolution, pool = mPool] {
+        return encoded(placed(drawn.get(), target, resolution), pool);
+      });
 }
 
 const Encoded& Pending::encoding() const { return mEncoding.get(); }

@@ -25,8 +25,8 @@ struct Encoded {
 
 // The picture no denser than the resolution on the target.
 QImage placed(const QImage& picture, const QRectF& target, int resolution);
-// The picture encoded as Qt's PDF writer encodes one.
-Encoded encoded(const QImage& shown);
+// The picture encoded as Qt's PDF writer encodes one; its pixels are read on `pool` when given.
+Encoded encoded(const QImage& shown, WorkPool* pool = nullptr);
 
 // What a pending picture is painted as on the writer: two pixels that name its number.
 QImage standIn(int number);

@@ -10,6 +10,7 @@
 #include "job_history/HistorySearchSupport.h"
 #include "job_history/HistoryStore.h"
 #include "job_history/HistoryUsage.h"
+#include "platform/FreedMemory.h"
 
 namespace T7NApp {
 
@@ -104,11 +105,12 @@ qint64 addCreatorColumns(Sqlite::Connection& database) {
 // a file does not need (an index it has) are passed at once.
 class HistoryUpgradeProgress {
 public:
-  // The weights of the parts, from the time each took at 100,000 jobs of 24 patches on 16 cores.
-  static constexpr int kRecordsRead = 449;  // the jobs' own columns read out of their rows
-  static constexpr int kJobKeys = 64;
-  static constexpr int kIndexes[HistorySearchSupport::kIndexCount] = {44, 16, 16, 17, 153, 81, 12, 21};
-  static constexpr int kUsage = 120;
+  // The weights of the parts, from the time each took at 100,000 jobs of 24 patches on 16 cores,
+  // half of them busy with other work.
+  static constexpr int kRecordsRead = 516;  // the jobs' own columns read out of their rows
+  static constexpr int kJobKeys = 82;
+  static constexpr int kUsage = 63;
+  static constexpr int kIndexes[HistorySearchSupport::kIndexCount] = {19, 19, 19, 19, 139, 86, 11, 20};
   static constexpr int kStatistics = 7;
   static constexpr int kWhole = 1000;
 
@@ -181,19 +183,28 @@ qint64 addJobKeys(Sqlite::Connection& database, const HistoryJobColumns::Source&
   return 5;
 }
 
-// The search's indexes, the usage tables and the planner's statistics of the narrow tables, told
-// part by part. The jobs' own columns and the indexes go first: they let the usage tables be
-// filled without reading the jobs' records.
+// The usage tables, the search's indexes and the planner's statistics of the narrow tables, told
+// part by part. The jobs' own columns go first: they let the usage tables be filled without
+// reading the jobs' records. The usage tables come before the indexes: while the step has
+// written nothing yet, their counts are read on connections of their own beside this one, which
+// the indexes' writing of the file would keep out.
 void addSearchSchema(Sqlite::Connection& database, const HistoryJobColumns::Source& source,
                      HistoryUpgradeProgress* progress) {
+  // Columns read in this step are not in the file yet for other connections: the counts are
+  // then read on this one.
+  const bool columnsThere = HistorySearchSupport::hasJobColumns(database);
   addJobColumns(database, source, progress);  // at once when the step before read them
+  HistoryUsage::create(database, columnsThere ? source : HistoryJobColumns::Source{});
+  if (progress) progress->passed(HistoryUpgradeProgress::kUsage);
+  // What the reads on the pool let go of stays with the helpers' pools of memory until handed
+  // back; the colour indexes' sorts, the upgrade's largest hold, come on top of it. Handed back
+  // first, the upgrade of 100,000 jobs stays within its memory.
+  FreedMemory::returnNow();
   int index = 0;
   HistorySearchSupport::createIndexes(database, [&] {
     if (progress) progress->passed(HistoryUpgradeProgress::kIndexes[index]);
     ++index;
   });
-  HistoryUsage::create(database);
-  if (progress) progress->passed(HistoryUpgradeProgress::kUsage);
   HistoryJobKeys::analyze(database);
   if (progress) progress->passed(HistoryUpgradeProgress::kStatistics);
 }

@@ -76,9 +76,11 @@ QStringList schemaStatements() {
 }
 
 // The rows of the jobs without one, from the search's index of the jobs' columns where the file
-// has it: the workspace and the creator come after the record in each row of the history.
+// has it: the workspace and the creator come after the record in each row of the history. In the
+// order of the table's key, so that each key goes in after the one before instead of into the
+// middle of the key's index, a page of it at a time.
 void fillRows(Sqlite::Connection& database) {
-  database.exec(QStringLiteral("insert or ignore into job_keys (%1) select %2 from %3")
+  database.exec(QStringLiteral("insert or ignore into job_keys (%1) select %2 from %3 order by id")
                     .arg(kColumns.join(QStringLiteral(", ")), valuesOf(QString()).join(QStringLiteral(", ")),
                          HistorySearchSupport::jobColumns(database)));
 }

@@ -3,9 +3,14 @@
 #include <QHash>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "job_history/HistorySearchSupport.h"
+#include "platform/WorkPool.h"
 
 namespace T7NApp::HistoryUsage {
 namespace {
@@ -187,10 +192,13 @@ QByteArray joinKey(QByteArrayView type, QByteArrayView id) {
   return key;
 }
 
-// The counts of one counted table, as the join of its rows with the jobs' rows grouped by the
-// usage table's columns gives them, gathered in one pass over its rows. In SQL that join sorted
-// every colour row of the history (millions at 100,000 jobs) to group them, most of the usage
-// tables' time; a history has few owners and names, and the counts are kept by them here.
+// The counts of one counted table by owner and values, the owner as its place in the owners.
+using Counts = QHash<QByteArray, qint64>;
+
+// The counts of the counted tables, as the join of their rows with the jobs' rows grouped by the
+// usage tables' columns gives them, gathered in one pass over each table's rows. In SQL that join
+// sorted every colour row of the history (millions at 100,000 jobs) to group them, most of the
+// usage tables' time; a history has few owners and names, and the counts are kept by them here.
 class UsageCounts {
 public:
   UsageCounts(Sqlite::Connection& database, const QString& jobColumns) : mDatabase(database) {
@@ -211,32 +219,135 @@ public:
     }
   }
 
-  void fill(const Counted& counted) {
-    QHash<QByteArray, qint64> counts;  // by owner and values
-    {
-      Sqlite::Statement rows =
-          mDatabase.prepare(QStringLiteral("select typeof(job_id), job_id, %1 from %2 where job_id is not null")
-                                .arg(valuesOf(counted, {}).join(QStringLiteral(", ")), counted.table));
-      QByteArray key;
-      QByteArray values;
-      while (rows.step()) {
-        key.resize(0);
-        pack(key, rows.columnUtf8(0));
-        key.append(rows.columnUtf8(1));
-        const auto owners = mOwnersOfJob.constFind(key);
-        if (owners == mOwnersOfJob.cend()) continue;
-        values.resize(0);
-        for (int column = 0; column < counted.columns.size(); ++column) pack(values, rows.columnUtf8(2 + column));
-        for (const qint32 owner : owners.value()) {
-          QByteArray group(reinterpret_cast<const char*>(&owner), sizeof owner);
-          counts[group + values] += 1;
-        }
+  // The rows of each counted table counted: on several read-only connections to the source's
+  // file at once where it has a pool and the tables are large, else on the connection.
+  void count(const HistoryJobColumns::Source& source) {
+    if (source.file.isEmpty() || !source.pool || !countInParallel(source)) {
+      for (int table = 0; table < kTables; ++table) {
+        mCounts[table].clear();
+        Sqlite::Statement rows = mDatabase.prepare(rowsStatement(table, {}));
+        countRows(rows, table, mCounts[table]);
       }
     }
+  }
+
+  void write() {
+    for (int table = 0; table < kTables; ++table) write(table);
+  }
+
+private:
+  static constexpr int kTables = 2;
+  static const Counted& counted(int table) { return table == 0 ? kColours : kMetadata; }
+
+  static QString rowsStatement(int table, const QString& condition) {
+    return QStringLiteral("select typeof(job_id), job_id, %1 from %2 where job_id is not null %3")
+        .arg(valuesOf(counted(table), {}).join(QStringLiteral(", ")), counted(table).table, condition);
+  }
+
+  // Counts the rows the statement gives; reads only what the constructor gathered, so that
+  // several threads count at once.
+  void countRows(Sqlite::Statement& rows, int table, Counts& counts) const {
+    const int columns = int(counted(table).columns.size());
+    QByteArray key;
+    QByteArray values;
+    while (rows.step()) {
+      key.resize(0);
+      pack(key, rows.columnUtf8(0));
+      key.append(rows.columnUtf8(1));
+      const auto owners = mOwnersOfJob.constFind(key);
+      if (owners == mOwnersOfJob.cend()) continue;
+      values.resize(0);
+      for (int column = 0; column < columns; ++column) pack(values, rows.columnUtf8(2 + column));
+      for (const qint32 owner : owners.value()) {
+        QByteArray group(reinterpret_cast<const char*>(&owner), sizeof owner);
+        counts[group + values] += 1;
+      }
+    }
+  }
+
+  // A range of rowids of one counted table.
+  struct Range {
+    int table;
+    qint64 first;
+    qint64 last;
+  };
+
+  // The tables read a range of rowids at a time on read-only connections, one to each of the
+  // pool's helpers free now and the calling thread, each counting on its own: one thread took
+  // over two seconds for the millions of colour rows of 100,000 jobs. The caller's
+  // transaction has not changed the counted tables, so every reader sees the rows it counts.
+  // False when there is too little to share or a reader failed (the file would not open beside
+  // the upgrading connection, a statement failed): the caller counts on its connection then.
+  bool countInParallel(const HistoryJobColumns::Source& source) {
+    constexpr qint64 kFewestRowsShared = 20000;
+    constexpr qint64 kRangesPerReader = 8;
+    constexpr int kMostReaders = 8;
+    const qsizetype readers = std::min(qsizetype(source.pool->helpers()) + 1, qsizetype(kMostReaders));
+    if (readers < 2) return false;
+    qint64 rows = 0;
+    std::vector<Range> ranges;
+    for (int table = 0; table < kTables; ++table) {
+      Sqlite::Statement bounds = mDatabase.prepare(
+          QStringLiteral("select min(rowid), max(rowid) from %1").arg(counted(table).table));
+      if (!bounds.step() || bounds.isNull(0)) continue;
+      // The span of rowids, which the bounds give without a count reading every row; unsigned,
+      // so that rowids far apart (a negative one given by a writer) do not overflow it.
+      const qint64 first = bounds.columnInt64(0);
+      const qint64 last = bounds.columnInt64(1);
+      const quint64 span = quint64(last) - quint64(first);
+      rows += qint64(std::min<quint64>(span, quint64(kFewestRowsShared)));
+      const quint64 width = span / quint64(readers * kRangesPerReader) + 1;
+      for (quint64 offset = 0;; offset += width) {
+        const qint64 from = qint64(quint64(first) + offset);
+        const bool lastRange = span - offset < width;
+        ranges.push_back({table, from, lastRange ? last : qint64(quint64(from) + width - 1)});
+        if (lastRange) break;
+      }
+    }
+    if (rows < kFewestRowsShared) return false;
+    std::vector<std::array<Counts, kTables>> counts(readers);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const int pageSize = mDatabase.cipherPageSize();
+    source.pool->run(readers, [&](qsizetype reader) {
+      try {
+        std::optional<Sqlite::Connection> connection;
+        std::array<std::optional<Sqlite::Statement>, kTables> statements;
+        for (std::size_t taken; !failed && (taken = next++) < ranges.size();) {
+          const Range& range = ranges[taken];
+          if (!connection) {
+            connection.emplace(source.file, source.key, Sqlite::Connection::OpenMode::ReadOnly,
+                               Sqlite::Connection::Origin::Ours, pageSize);
+            // Each page is read once: a small cache keeps the readers' memory small.
+            connection->exec(QStringLiteral("PRAGMA cache_size=-512"));
+          }
+          auto& statement = statements[range.table];
+          if (!statement) statement.emplace(connection->prepare(rowsStatement(range.table, QStringLiteral("and rowid between ? and ?"))));
+          statement->reset();
+          statement->bindInt64(1, range.first).bindInt64(2, range.last);
+          countRows(*statement, range.table, counts[reader][range.table]);
+        }
+      } catch (const std::exception&) {
+        failed = true;
+      }
+    });
+    if (failed) return false;
+    for (int table = 0; table < kTables; ++table) {
+      mCounts[table].clear();
+      for (const auto& readerCounts : counts) {
+        for (auto group = readerCounts[table].cbegin(); group != readerCounts[table].cend(); ++group)
+          mCounts[table][group.key()] += group.value();
+      }
+    }
+    return true;
+  }
+
+  void write(int table) {
+    const Counted& counts = counted(table);
     Sqlite::Statement insert = mDatabase.prepare(QStringLiteral("insert into %1 (%2) values (?, ?%3, ?)")
-                                                     .arg(counted.usage, columnList(counted),
-                                                          QStringLiteral(", ?").repeated(counted.columns.size())));
-    for (auto group = counts.cbegin(); group != counts.cend(); ++group) {
+                                                     .arg(counts.usage, columnList(counts),
+                                                          QStringLiteral(", ?").repeated(counts.columns.size())));
+    for (auto group = mCounts[table].cbegin(); group != mCounts[table].cend(); ++group) {
       qint32 owner = 0;
       std::memcpy(&owner, group.key().constData(), sizeof owner);
       const char* ownerAt = mOwners.at(owner).constData();
@@ -244,21 +355,21 @@ public:
       insert.reset();
       int index = 1;
       for (int part = 0; part < 2; ++part) insert.bindUtf8(index++, unpack(ownerAt));
-      for (int column = 0; column < counted.columns.size(); ++column) insert.bindUtf8(index++, unpack(valueAt));
+      for (int column = 0; column < counts.columns.size(); ++column) insert.bindUtf8(index++, unpack(valueAt));
       insert.bindInt64(index, group.value());
       insert.step();
     }
   }
 
-private:
   Sqlite::Connection& mDatabase;
   QList<QByteArray> mOwners;  // workspace and creator, packed
   QHash<QByteArray, QVarLengthArray<qint32, 1>> mOwnersOfJob;  // by joinKey
+  std::array<Counts, kTables> mCounts;
 };
 
 }  // namespace
 
-void create(Sqlite::Connection& database) {
+void create(Sqlite::Connection& database, const HistoryJobColumns::Source& source) {
   const QString jobs = HistorySearchSupport::jobColumnsByID(database);
   for (const QString& statement : schemaStatements(jobs)) database.exec(statement);
   for (const QString& table : {QStringLiteral("usage_creators"), kColours.usage, kMetadata.usage})
@@ -266,7 +377,8 @@ void create(Sqlite::Connection& database) {
   const QString jobColumns = HistorySearchSupport::jobColumns(database);
   database.exec(creatorsFill(jobColumns));
   UsageCounts counts(database, jobColumns);
-  for (const Counted& counted : {kColours, kMetadata}) counts.fill(counted);
+  counts.count(source);
+  counts.write();
 }
 
 QList<Creator> creatorsOf(Sqlite::Connection& database, const QString& workspaceID) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "database/Sqlite.h"
+#include "job_history/HistoryJobColumns.h"
 
 // The usage tables of the history: how many jobs each creator saved in each workspace (with the
 // address they were saved under), and how often each colour name and each metadata pair occurs
@@ -18,8 +19,12 @@
 namespace T7NApp::HistoryUsage {
 
 // Makes the tables and their triggers and fills them from the history. Raises on failure; run
-// inside the caller's transaction, once the history can be looked up by job identifier.
-void create(Sqlite::Connection& database);
+// inside the caller's transaction, once the history can be looked up by job identifier. With a
+// source, a large history's colours and metadata are counted on several read-only connections
+// to its file at once: only for a transaction that has not changed those tables, since the
+// other connections see the file as last committed, and while it has written little, since
+// they cannot read while it writes the file itself.
+void create(Sqlite::Connection& database, const HistoryJobColumns::Source& source = {});
 
 // A creator of jobs of a workspace: the user identifier and address as stored.
 struct Creator {

@@ -155,7 +155,7 @@ TEST_F(PatchSetGraphTest, ScreenBackgroundIsKeptPerSize) {
   paint(graph, 205, true);
   EXPECT_EQ(graph.Pic.cacheKey(), kept);
   paint(graph, 576, false);
-  EXPECT_TRUE(graph.Pic.isNull()) << "the report picture is not kept";
+  EXPECT_EQ(graph.Pic.cacheKey(), kept) << "the report picture is not kept, nor is the screen's dropped";
   paint(graph, 300, true);
   EXPECT_EQ(graph.Pic.width(), 300);
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtMath>
 #include <csignal>
 #include <map>
@@ -564,15 +565,19 @@ TEST_F(G7ReportTest, APictureStillBeingDrawnIsWrittenAsOneDrawnAtOnce) {
     }
     return found;
   };
-  // A picture of the given opacity, shaded so that its JPEG has something to encode.
-  const auto picture = [](int alpha) {
-    QImage shaded(120, 90, QImage::Format_ARGB32_Premultiplied);
+  // A picture of the given opacity, shaded so that its JPEG has something to encode, and tall
+  // enough for its rows to be read in shares on the pool.
+  // Its last rows may be see-through alone, read by the last share.
+  const auto picture = [](int alpha, bool seeThroughFoot = false) {
+    QImage shaded(400, 300, QImage::Format_ARGB32_Premultiplied);
     shaded.fill(Qt::transparent);
     QPainter painter(&shaded);
-    QLinearGradient gradient(0, 0, 120, 90);
+    QLinearGradient gradient(0, 0, 400, 300);
     gradient.setColorAt(0, QColor(200, 30, 60, alpha));
     gradient.setColorAt(1, QColor(20, 160, 90, 255));
     painter.fillRect(shaded.rect(), gradient);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (seeThroughFoot) painter.fillRect(QRect(0, 290, 400, 10), QColor(20, 160, 90, 120));
     return shaded;
   };
   const auto written = [](const std::function<void(MyDynaPDFMBS&)>& insert, WorkPool* pool = nullptr) {
@@ -585,12 +590,18 @@ TEST_F(G7ReportTest, APictureStillBeingDrawnIsWrittenAsOneDrawnAtOnce) {
     return report.PDF();
   };
   const QRectF target(100, 150, 120, 90);
-  for (const int alpha : {255, 90}) {
-    SCOPED_TRACE(alpha == 255 ? "opaque" : "see-through");
-    const QImage shaded = picture(alpha);
+  const struct {
+    const char* name;
+    QImage shaded;
+    bool opaque;
+  } cases[] = {{"opaque", picture(255), true},
+               {"see-through", picture(90), false},
+               {"see-through at its foot", picture(255, true), false}};
+  for (const auto& [name, shaded, opaque] : cases) {
+    SCOPED_TRACE(name);
     const Image atOnce = imageOf(written([&](MyDynaPDFMBS& report) { report.InsertImage(shaded, target); }));
     ASSERT_EQ(atOnce.filter, "/DCTDecode");
-    EXPECT_EQ(atOnce.alpha.empty(), alpha == 255);
+    EXPECT_EQ(atOnce.alpha.empty(), opaque);
     for (WorkPool* pool : {&testWorkPool(), static_cast<WorkPool*>(nullptr)}) {
       SCOPED_TRACE(pool ? "on the pool" : "when waited for");
       const MyDynaPDFMBS::PendingPicture pending(pool, [&] { return shaded; });
@@ -1007,11 +1018,14 @@ TEST_F(G7ReportTest, ThePlotIsPaintedOnThePoolAndTheCurvesOnTheReportsThread) {
 }
 
 // The a*b* plot is drawn for the size it is placed at: never under 300 pixels an inch on the
-// page, alone and beside the tone-value curves, in a file and in the document that is printed.
+// page, alone and beside the tone-value curves, in a file and in the document that is printed
+// (painted in bands there, each as wide as the picture).
 TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
-  QList<int> sides;
-  const auto recording = [&sides](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
-    return [&sides](QPainter& painter, double side) {
+  std::mutex mutex;
+  QSet<int> sides;
+  const auto recording = [&](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
+    return [&](QPainter& painter, double side) {
+      const std::lock_guard lock(mutex);
       sides << painter.device()->width();
       painter.fillRect(QRectF(0, 0, side, side), Qt::red);
     };
@@ -1025,8 +1039,8 @@ TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
       ASSERT_TRUE(report);
       ASSERT_EQ(sides.size(), 1);
       const double inches = (withCurves ? 80 : 170) / 72.0;
-      EXPECT_GE(sides.first() / inches, 300);
-      EXPECT_GE(sides.first(), 576);
+      EXPECT_GE(*sides.begin() / inches, 300);
+      EXPECT_GE(*sides.begin(), 576);
       // And as the PDF holds it: the widest picture on the summary page.
       QPDF pdf;
       pdf.processMemoryFile("report", report->PDF().constData(), size_t(report->PDF().size()));

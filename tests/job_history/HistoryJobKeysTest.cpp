@@ -181,8 +181,9 @@ TEST_F(HistoryJobKeysTest, AKillAtAnyPointOfTheUpgradeLosesNothingAndTheNextOpen
     qint64 versionLeft;
   } cases[] = {
       {"while the records are read", 1, 4},
-      {"once the records are read, in the first step", 449, 4},
-      {"in the second step", 514, 5},
+      {"once the records are read, in the first step", 516, 4},
+      {"in the second step", 599, 5},
+      {"while the second step makes the search's indexes", 700, 5},
       {"at the end of the second step", 1000, 5},
   };
   for (const auto& c : cases) {

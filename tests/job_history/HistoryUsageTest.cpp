@@ -1,20 +1,14 @@
 #include <functional>
 
-#include "JobHistoryFixture.h"
+#include "HistoryUpgradeFixture.h"
 #include "job_history/HistoryUsage.h"
 
 namespace {
 
 // The usage tables against the counts read from the jobs' own rows, after writes of every kind
 // (as this program and an older copy make them, in SQL alone) and after the step from version 5.
-class HistoryUsageTest : public JobHistoryTest {
+class HistoryUsageTest : public HistoryUpgradeTest {
 protected:
-  static QStringList column(Sqlite::Connection& database, const QString& sql) {
-    QStringList values;
-    Sqlite::Statement query = database.prepare(sql);
-    while (query.step()) values << query.columnText(0);
-    return values;
-  }
 
   // Each usage table and the same counts from the joins of the jobs' rows, as sorted lines.
   void expectUsageMatchesTheJobRows(Sqlite::Connection& database) {
@@ -132,6 +126,30 @@ TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
   signIn(true, true);
   EXPECT_EQ(T7NApp::HistoryCreatorOptions(portal, std::nullopt),
             (QList<T7NApp::CreatorOption>{{kUser, kEmail}, {"user-b", "b@example.com"}}));
+}
+
+TEST_F(HistoryUsageTest, ALargeHistoryCountedOnThePoolCountsAsTheJoinsDo) {
+  // Enough colour and metadata rows for the upgrade to count them on the pool's connections, a
+  // range of rows at a time: names shared by many jobs, a colour without a name, a colour row
+  // naming its job by the same bytes as a blob, rows of jobs the history lacks, rows under
+  // rowids as far apart as they go.
+  writeVersion4(2500);
+  {
+    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
+    older.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 8) "
+               "insert into colors (job_id, color) select h.id, case when i = 8 then null else 'Ink ' || "
+               "((h.rowid + i) % 23) end from history h, n;"
+               "insert into colors (job_id, color) select cast(id as blob), 'Teal' from history where rowid % 5 = 0;"
+               "insert into colors (job_id, color) values ('no such job', 'Cyan');"
+               "insert into colors (rowid, job_id, color) select -9223372036854775807, id, 'Far' from history limit 1;"
+               "insert into metadata (rowid, job_id, key, value) select 9223372036854775807, id, 'far', 'end' from history "
+               "limit 1;"
+               "insert into metadata (job_id, key, value) select id, 'shift', rowid % 3 from history;");
+  }
+  const auto upgraded = openOlder();
+  ASSERT_TRUE(upgraded);
+  EXPECT_EQ(version(*upgraded), 6);
+  expectUsageMatchesTheJobRows(*upgraded);
 }
 
 }  // namespace
