@@ -5,8 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <mutex>
-#include <stdexcept>
 
 #include "colour/ColourJson.h"
 #include "history_values/HistorySuggestionLocalCounts.h"
@@ -16,9 +14,7 @@
 #include "job_history/HistorySearchSupport.h"
 #include "job_history/HistoryStore.h"
 #include "platform/JsonHead.h"
-#include "platform/WorkPool.h"
 #include "portal_state/QVDPortal.h"
-#include "preferences/StorageSettings.h"
 
 namespace T7NApp {
 
@@ -72,8 +68,7 @@ QHash<QString, QString> HistorySuggestionLocalSources(QVDPortal::PortalState& po
 namespace {
 
 // Jobs read at a time, the history free for others between them: the records of a share are
-// deciphered under its connection's lock, which for a share read on the history's own connection
-// the user-interface thread waits for; and a writer waits for the statement a reader is in.
+// deciphered under the history's lock, and the user-interface thread reads the same history.
 constexpr qsizetype kJobsAtATime = 32;
 
 // The metadata pairs of a record as the job reads them back, numbered without gaps, key and value
@@ -141,105 +136,69 @@ std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
   return fieldsOf(pairs);
 }
 
-// The values of one share of jobs, added to `values`. Its rows come from `ahead`, which the
-// history's own connection tells current, or are read on `reader`; the places of the records,
-// their heads and the whole records are read on `reader`, which may be the history's connection
-// itself.
-void readShare(Sqlite::Connection& history, Sqlite::Connection& reader, const QStringList& share,
-               const HistoryJobRows* ahead, QHash<QString, LocalJobValues>& values) {
-  SharedTexts texts;
-  QList<std::pair<QString, QByteArray>> records;
-  {
-    const auto lock = reader.lock();
-    // A job saved here has its colour rows and metadata rows written with it, the colour rows in
-    // the patches' order. Its colours are its colour rows; its metadata is read from the head of
-    // its record, since the metadata rows keep keys and values lower-cased. A job without colour
-    // rows (from a file older than the rows) or whose head does not match its rows is read from
-    // its whole record. The first 1,024 bytes (two of the file's pages) hold the identifier and
-    // the metadata of a usual job, and 4,096 those of most others; only those pages are read. A
-    // job with more metadata is read whole.
-    JobRows rows;
-    if (ahead) {
-      // Whether the rows read ahead still stand is the history's own connection's to tell: it
-      // alone sees another program's writes apart from this program's saves.
-      const auto historyLock = history.lock();
-      rows = ahead->rowsOf(history, share, texts);
-    } else {
-      rows = ReadJobRows(reader, share, texts);
-    }
-    QList<std::pair<qint64, QString>> headed;  // by their records' rowids
-    QStringList unplaced;
-    for (auto job = rows.colors.cbegin(); job != rows.colors.cend(); ++job) {
-      if (!rows.metadata.contains(job.key())) values.insert(job.key(), {*job, {}});
-      else if (const auto record = rows.records.constFind(job.key()); record != rows.records.constEnd())
-        headed.append({*record, job.key()});
-      else unplaced.append(job.key());
-    }
-    if (!unplaced.isEmpty()) {
-      Sqlite::Statement places =
-          JobsStatement(reader, QStringLiteral("select rowid, id from history where id in (%1)"), unplaced);
-      while (places.step()) headed.append({places.columnInt64(0), places.columnText(1)});
-    }
-    // In the file's order: neighbouring records share their pages.
-    std::sort(headed.begin(), headed.end());
-    {
-      Sqlite::ValueHeads recordHeads(reader, QStringLiteral("history"), QStringLiteral("data"));
-      for (const auto& [row, job] : headed) {
-        for (const int bytes : {1024, 4096}) {
-          const QByteArray head = recordHeads.read(row, bytes);
-          if (auto fields = fieldsOfHead(head, rows.metadata.value(job))) {
-            values.insert(job, {rows.colors.value(job), std::move(*fields)});
-            break;
-          }
-          if (head.size() < bytes) break;
-        }
-      }
-    }
-    QStringList unread;
-    for (const QString& job : share) {
-      if (!values.contains(job)) unread.append(job);
-    }
-    if (!unread.isEmpty()) {
-      Sqlite::Statement read = JobsStatement(reader, QStringLiteral("select id, data from history where id in (%1)"), unread);
-      while (read.step()) records.append({read.columnText(0), read.columnBlob(1)});
-    }
-  }
-  // Parsed with the connection given free.
-  for (const auto& [job, data] : records) {
-    if (auto read = valuesOfRecord(data)) values.insert(job, std::move(*read));
-  }
-}
-
 }  // namespace
 
 QHash<QString, LocalJobValues> HistoryLocalJobValues(QVDPortal::PortalState& portal, const QStringList& jobIDs,
-                                                     const HistoryJobRows* ahead, HistoryValueReaders* readers) {
+                                                     const HistoryJobRows* ahead) {
   QHash<QString, LocalJobValues> values;
+  SharedTexts texts;
   try {
     const auto database = HistorySearchSupport::searchableHistory(portal);
     if (!database) return {};
-    std::mutex merging;
-    const auto readOne = [&](qsizetype n) {
-      const QStringList share = jobIDs.mid(n * kJobsAtATime, kJobsAtATime);
+    for (qsizetype start = 0; start < jobIDs.size(); start += kJobsAtATime) {
+      const QStringList share = jobIDs.mid(start, kJobsAtATime);
+      QList<std::pair<QString, QByteArray>> records;
       HistoryValuesWork::GiveWayToTheSearch(portal);
-      std::unique_ptr<Sqlite::Connection> reader = readers ? readers->take(*database) : nullptr;
-      QHash<QString, LocalJobValues> read;
-      try {
-        readShare(*database, reader ? *reader : *database, share, ahead, read);
-      } catch (...) {
-        if (reader) readers->give(std::move(reader));
-        throw;
+      {
+        const auto lock = database->lock();
+        // A job saved here has its colour rows and metadata rows written with it, the colour rows
+        // in the patches' order. Its colours are its colour rows; its metadata is read from the
+        // head of its record, since the metadata rows keep keys and values lower-cased. A job
+        // without colour rows (from a file older than the rows) or whose head does not match its
+        // rows is read from its whole record. The first 1,024 bytes (two of the file's pages)
+        // hold the identifier and the metadata of a usual job, and 4,096 those of most others;
+        // only those pages are read. A job with more metadata is read whole.
+        JobRows rows = ahead ? ahead->rowsOf(*database, share, texts) : ReadJobRows(*database, share, texts);
+        QList<std::pair<qint64, QString>> headed;  // by their records' rowids
+        QStringList unplaced;
+        for (auto job = rows.colors.cbegin(); job != rows.colors.cend(); ++job) {
+          if (!rows.metadata.contains(job.key())) values.insert(job.key(), {*job, {}});
+          else if (const auto record = rows.records.constFind(job.key()); record != rows.records.constEnd())
+            headed.append({*record, job.key()});
+          else unplaced.append(job.key());
+        }
+        if (!unplaced.isEmpty()) {
+          Sqlite::Statement places =
+              JobsStatement(*database, QStringLiteral("select rowid, id from history where id in (%1)"), unplaced);
+          while (places.step()) headed.append({places.columnInt64(0), places.columnText(1)});
+        }
+        // In the file's order: neighbouring records share their pages.
+        std::sort(headed.begin(), headed.end());
+        Sqlite::ValueHeads recordHeads(*database, QStringLiteral("history"), QStringLiteral("data"));
+        for (const auto& [row, job] : headed) {
+          for (const int bytes : {1024, 4096}) {
+            const QByteArray head = recordHeads.read(row, bytes);
+            if (auto fields = fieldsOfHead(head, rows.metadata.value(job))) {
+              values.insert(job, {rows.colors.value(job), std::move(*fields)});
+              break;
+            }
+            if (head.size() < bytes) break;
+          }
+        }
+        QStringList unread;
+        for (const QString& job : share) {
+          if (!values.contains(job)) unread.append(job);
+        }
+        if (!unread.isEmpty()) {
+          Sqlite::Statement read =
+              JobsStatement(*database, QStringLiteral("select id, data from history where id in (%1)"), unread);
+          while (read.step()) records.append({read.columnText(0), read.columnBlob(1)});
+        }
       }
-      if (reader) readers->give(std::move(reader));
-      const std::lock_guard lock(merging);
-      values.insert(read);
-    };
-    const qsizetype shares = (jobIDs.size() + kJobsAtATime - 1) / kJobsAtATime;
-    if (readers && shares > 1) {
-      // The calling thread reads too: at most as many shares at once as there may be readers.
-      WorkPool::runOn(readers->pool(), shares, readOne, readers->most() - 1);
-    } else {
-      for (qsizetype n = 0; n < shares; ++n) readOne(n);
+      // Parsed with the history given free.
+      for (const auto& [job, data] : records) {
+        if (auto read = valuesOfRecord(data)) values.insert(job, std::move(*read));
+      }
     }
   } catch (const std::exception&) {
     return {};
@@ -247,52 +206,7 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(QVDPortal::PortalState& por
   return values;
 }
 
-HistoryValueReaders::HistoryValueReaders(WorkPool* pool, int most)
-    : mPool(pool), mMost(std::max(1, pool ? std::min(most, pool->helpers() + 1) : 1)) {}
-
-HistoryValueReaders::~HistoryValueReaders() = default;
-
-int HistoryValueReaders::opened() const {
-  const std::lock_guard lock(mMutex);
-  return mOpened;
-}
-
-std::unique_ptr<Sqlite::Connection> HistoryValueReaders::take(const Sqlite::Connection& database) {
-  {
-    const std::lock_guard lock(mMutex);
-    while (!mFree.empty()) {
-      std::unique_ptr<Sqlite::Connection> reader = std::move(mFree.back());
-      mFree.pop_back();
-      if (reader->file() == database.file()) return reader;
-      --mOpened;  // a reader of a file the history no longer is goes
-    }
-    if (mFailed || !mPool || database.file().isEmpty() || mOpened >= mMost) return nullptr;
-    ++mOpened;
-  }
-  try {
-    auto reader = std::make_unique<Sqlite::Connection>(
-        database.file(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly,
-        Sqlite::Connection::Origin::Ours, database.cipherPageSize() > 0 ? database.cipherPageSize() : Sqlite::Connection::kLargePages);
-    // Each record's head is read once: a small cache keeps the upper pages of the tables, which
-    // every share walks down, and keeps the readers' memory small beside the collection's peak.
-    reader->tryExec(QStringLiteral("PRAGMA cache_size=-512"));
-    return reader;
-  } catch (const std::exception&) {
-    const std::lock_guard lock(mMutex);
-    mFailed = true;
-    --mOpened;
-    return nullptr;
-  }
-}
-
-void HistoryValueReaders::give(std::unique_ptr<Sqlite::Connection> reader) {
-  if (!reader) return;
-  const std::lock_guard lock(mMutex);
-  mFree.push_back(std::move(reader));
-}
-
-std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs,
-                                                             const std::function<bool()>& stop) {
+std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs) {
   // Below this, reading the jobs one by one takes no longer than reading every table once.
   constexpr qint64 kJobsWorthReadingAhead = 1000;
   if (jobs < kJobsWorthReadingAhead) return nullptr;
@@ -305,10 +219,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalSt
       Sqlite::Statement last = database->prepare(QStringLiteral("select max(rowid) from history"));
       if (!last.step() || jobs * 2 < last.columnInt64(0)) return nullptr;
     }
-    return HistoryJobRows::read(*database, [&portal, &stop] {
-      HistoryValuesWork::GiveWayToTheSearch(portal, stop);
-      if (stop && stop()) throw std::runtime_error("The rows read ahead are no longer wanted.");
-    });
+    return HistoryJobRows::read(*database, [&portal] { HistoryValuesWork::GiveWayToTheSearch(portal); });
   } catch (const std::exception&) {
     return nullptr;
   }

@@ -8,18 +8,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "portal_cache/HistoryValues.h"
-
-class WorkPool;
-namespace Sqlite {
-class Connection;
-}
 
 namespace QVDPortal {
 class HistoryValuesSession;
@@ -119,59 +111,16 @@ struct LocalJobValues {
   QStringList colors;
   QList<QPair<QString, QString>> fields;
 };
-class HistoryValueReaders;
-
 // The values of the local jobs of those identifiers, by identifier; a job not found, or whose
 // record does not read, is left out. A job without metadata is told by its colour rows; the
 // record of one with metadata is read, since the metadata rows keep keys and values lower-cased.
 // Empty when the history cannot be read. With `ahead`, the rows of every job read before, for a
-// reading of most of the history's jobs. With `readers`, the jobs are read share by share on
-// their connections at once, on their pool; a share no reader can take is read on the history's
-// own connection.
+// reading of most of the history's jobs.
 QHash<QString, LocalJobValues> HistoryLocalJobValues(QVDPortal::PortalState& portal, const QStringList& jobIDs,
-                                                     const HistoryJobRows* ahead = nullptr,
-                                                     HistoryValueReaders* readers = nullptr);
-
-// Read-only connections of their own to a local history, for reading the values
-// of many jobs at once: the heads of the records are deciphered page by page, and on the
-// history's one connection, which the search and the saves share, a hundred thousand jobs took
-// seconds one after the other. A connection is opened when a share first needs one, at most
-// `most` of them, and closed with this object; while a share reads, the history's connection
-// stays free, and a save waits only for the statement a reader is in. Without a pool, or when no
-// connection opens (the file moved, another key), every share is read on the history's own
-// connection.
-class HistoryValueReaders {
-public:
-  HistoryValueReaders(WorkPool* pool, int most);
-  ~HistoryValueReaders();
-  HistoryValueReaders(const HistoryValueReaders&) = delete;
-  HistoryValueReaders& operator=(const HistoryValueReaders&) = delete;
-
-  WorkPool* pool() const { return mPool; }
-  // How many shares may read at once: one for each connection there may be.
-  int most() const { return mMost; }
-  // How many connections were opened so far.
-  int opened() const;
-
-  // A free connection to the history `database` has open, opened now when none is free; none
-  // when no more may be opened or it does not open. Handed back with give.
-  std::unique_ptr<Sqlite::Connection> take(const Sqlite::Connection& database);
-  void give(std::unique_ptr<Sqlite::Connection> reader);
-
-private:
-  WorkPool* const mPool;
-  const int mMost;
-  mutable std::mutex mMutex;
-  std::vector<std::unique_ptr<Sqlite::Connection>> mFree;
-  int mOpened = 0;
-  bool mFailed = false;  // one did not open: the others would not either
-};
-
+                                                     const HistoryJobRows* ahead = nullptr);
 // The rows of every job of the history, read ahead for a reading of the values of that many of
 // its jobs where they are most of them; none where they are not, or the history cannot be read.
-// Both read a share at a time, giving way to the portal state's history search; the rows end
-// without an answer at the first share after `stop` says they are no longer wanted.
-std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs,
-                                                             const std::function<bool()>& stop = {});
+// Both read a share at a time, giving way to the portal state's history search.
+std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs);
 
 }  // namespace T7NApp

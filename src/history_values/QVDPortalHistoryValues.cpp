@@ -12,7 +12,6 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -42,7 +41,6 @@ using namespace ValuesKept;
 constexpr qint64 kValuesPage = 500;
 constexpr qsizetype kCacheBatch = 128;  // cached records read ahead at once
 constexpr qint64 kProgressEveryMs = 250;
-constexpr int kLocalReaders = 4;
 // Room made ahead for the values of at most this many jobs: ten times the largest history the
 // program is measured with.
 constexpr qint64 kMostJobsMadeRoomFor = 1'000'000;
@@ -57,13 +55,8 @@ public:
         mPageClient(mClient), mKept(kept) {
     mProgressTold.start();
   }
-  // A page still on its way holds the page client, and rows read ahead the portal state: a
-  // collection that stops waits for both, the reading of the rows stopped at its next share.
-  ~Collection() {
-    mStopRowsAhead = true;
-    mRowsAheadRead.waitForFinished();
-    mAhead.waitForFinished();
-  }
+  // A page still on its way holds the page client: a collection that stops waits for it.
+  ~Collection() { mAhead.waitForFinished(); }
   Collection(const Collection&) = delete;
   Collection& operator=(const Collection&) = delete;
 
@@ -204,12 +197,10 @@ private:
     QList<Listed> listed;
     listed.reserve(records.size());
     for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
-    // The local values of the whole page at once, on the readers side by side: a batch's few
-    // shares kept most of them waiting. They are a few hundred bytes a job.
-    mLocal = localValuesOf(listed);
     for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
       const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
       HistoryValuesWork::GiveWayToTheSearch(mWorker.State, [this] { return mWorker.isInterruptionRequested(); });
+      mLocal = localValuesOf(batch);
       mCached = cachedRecordsOf(batch);
       for (const Listed& job : batch) take(job);
     }
@@ -355,44 +346,30 @@ private:
   // capture id: those the portal's record is the one the local job was last found current with,
   // as the search finds it, so that the local job stands for the record as it does in the
   // browser. Neither a cached copy nor the record is needed for them.
-  // The local jobs are looked up batch by batch, the history free for the search between them.
   QHash<QString, T7NApp::LocalJobValues> localValuesOf(std::span<const Listed> jobs) {
+    QSet<QString> captures;
+    for (const Listed& listed : jobs) {
+      if (!listed.creator.isEmpty() && listed.creator == mUser && !unchangedPrevious(listed))
+        captures.insert(listed.capture);
+    }
+    if (captures.isEmpty()) return {};
+    const T7NApp::HistoryCaptureCopies held =
+        T7NApp::HistoryCopiesOfCaptures(mWorker.State, mWorkspaceID, mIncludeUnbound, captures);
     QHash<QString, QString> current;  // local job id -> capture id
-    for (qsizetype start = 0; start < qsizetype(jobs.size()); start += kCacheBatch) {
-      const auto batch = jobs.subspan(size_t(start), size_t(std::min<qsizetype>(kCacheBatch, qsizetype(jobs.size()) - start)));
-      HistoryValuesWork::GiveWayToTheSearch(mWorker.State, [this] { return mWorker.isInterruptionRequested(); });
-      QSet<QString> captures;
-      for (const Listed& listed : batch) {
-        if (!listed.creator.isEmpty() && listed.creator == mUser && !unchangedPrevious(listed))
-          captures.insert(listed.capture);
-      }
-      if (captures.isEmpty()) continue;
-      const T7NApp::HistoryCaptureCopies held =
-          T7NApp::HistoryCopiesOfCaptures(mWorker.State, mWorkspaceID, mIncludeUnbound, captures);
-      for (const Listed& listed : batch) {
-        const QString revision = PortalRevision(listed.jobID, listed.updatedAt);
-        if (captures.contains(listed.capture) && held.jobIDs.contains(listed.capture) && !revision.isEmpty() &&
-            held.revisions.value(listed.capture) == revision)
-          current.insert(held.jobIDs.value(listed.capture), listed.capture);
-      }
+    for (const Listed& listed : jobs) {
+      const QString revision = PortalRevision(listed.jobID, listed.updatedAt);
+      if (captures.contains(listed.capture) && held.jobIDs.contains(listed.capture) && !revision.isEmpty() &&
+          held.revisions.value(listed.capture) == revision)
+        current.insert(held.jobIDs.value(listed.capture), listed.capture);
     }
-    if (current.isEmpty()) return {};
-    if (!mRowsAheadAsked) {
-      // Read ahead when the values will take most of the history's jobs from here: beside the
-      // first pages, whose jobs are read job by job meanwhile, rather than before them, where at
-      // a hundred thousand jobs it held the collection up for over a second.
+    if (!mRowsAheadAsked && !current.isEmpty()) {
+      // Read ahead when the values will take most of the history's jobs from here.
       mRowsAheadAsked = true;
-      mRowsAheadRead = QtConcurrent::run([&state = mWorker.State, &stop = mStopRowsAhead,
-                                          jobs = std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount())] {
-        return T7NApp::HistoryJobRowsAheadFor(state, jobs, [&stop] { return stop.load(); });
-      });
-    }
-    if (!mRowsAhead && mRowsAheadRead.isValid() && mRowsAheadRead.isFinished()) {
-      mRowsAhead = mRowsAheadRead.result();
-      mRowsAheadRead = {};
+      mRowsAhead =
+          T7NApp::HistoryJobRowsAheadFor(mWorker.State, std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount()));
     }
     const QHash<QString, T7NApp::LocalJobValues> read =
-        T7NApp::HistoryLocalJobValues(mWorker.State, current.keys(), mRowsAhead.get(), &mReaders);
+        T7NApp::HistoryLocalJobValues(mWorker.State, current.keys(), mRowsAhead.get());
     QHash<QString, T7NApp::LocalJobValues> values;
     for (auto job = read.cbegin(); job != read.cend(); ++job) values.insert(current.value(job.key()), *job);
     return values;
@@ -518,13 +495,7 @@ private:
   QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
   std::shared_ptr<const T7NApp::HistoryJobRows> mRowsAhead;  // none: each batch's jobs are read on their own
   bool mRowsAheadAsked = false;
-  QFuture<std::shared_ptr<const T7NApp::HistoryJobRows>> mRowsAheadRead;  // while they are read
-  std::atomic<bool> mStopRowsAhead{false};                                 // they are no longer wanted
-  // The local history's own readers for the local values, on the session's pool: a few, so that
-  // the search and the saves still find helpers free; more gained nothing while a page's jobs
-  // were read in a few milliseconds, and each added to the peak.
-  T7NApp::HistoryValueReaders mReaders{mSession.work(), kLocalReaders};
-  QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current page's local values, by capture id
+  QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
   QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id
   std::optional<JobRecordBudget> mBudget;          // the current page's

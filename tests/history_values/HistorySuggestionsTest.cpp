@@ -657,8 +657,6 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
   QStringList ids;
   QHash<QString, QList<QPair<QString, QString>>> expected;  // fields by job
   QHash<QString, const char*> what;
-  // Each case five times: more jobs than one share reads.
-  for (int copy = 0; copy < 5; ++copy)
   for (const auto& c : cases) {
     const PatchSetPtr saved =
         jobStore.saveMeasuredJob(makeJob("held", {" Spot One ", "Black", " ", "Black"}, {}, c.metadata));
@@ -676,25 +674,18 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
     expected.insert(saved->ID, fields);
     what.insert(saved->ID, c.what);
   }
-  // All of them at once, job by job and from every job's rows read ahead, on the history's own
-  // connection and on readers of their own, shares of them side by side.
+  // All of them at once, job by job and from every job's rows read ahead.
   const auto ahead = T7NApp::HistoryJobRows::read(db());
   ASSERT_TRUE(ahead);
-  T7NApp::HistoryValueReaders readers(&testWorkPool(), 4);
-  for (T7NApp::HistoryValueReaders* on : {static_cast<T7NApp::HistoryValueReaders*>(nullptr), &readers}) {
-    for (const T7NApp::HistoryJobRows* rows : {static_cast<const T7NApp::HistoryJobRows*>(nullptr), ahead.get()}) {
+  for (const T7NApp::HistoryJobRows* rows : {static_cast<const T7NApp::HistoryJobRows*>(nullptr), ahead.get()}) {
+    const auto values = T7NApp::HistoryLocalJobValues(portal, ids, rows);
+    for (const QString& id : ids) {
       SCOPED_TRACE(rows ? "read ahead" : "job by job");
-      SCOPED_TRACE(on ? "on readers" : "on the history's connection");
-      const auto values = T7NApp::HistoryLocalJobValues(portal, ids, rows, on);
-      EXPECT_EQ(values.size(), ids.size());
-      for (const QString& id : ids) {
-        ASSERT_TRUE(values.contains(id)) << what.value(id);
-        EXPECT_EQ(values.value(id).colors, colors) << what.value(id);
-        EXPECT_EQ(values.value(id).fields, expected.value(id)) << what.value(id);
-      }
+      ASSERT_TRUE(values.contains(id)) << what.value(id);
+      EXPECT_EQ(values.value(id).colors, colors) << what.value(id);
+      EXPECT_EQ(values.value(id).fields, expected.value(id)) << what.value(id);
     }
   }
-  EXPECT_GT(readers.opened(), 0);
 }
 
 // The rows read ahead stand for the jobs saved before them while no other program writes the
@@ -716,15 +707,8 @@ TEST_F(HistorySuggestionsTest, RowsReadAheadStandOnlyForWhatTheyRead) {
   const PatchSetPtr since = save("since", {"Orange"}, "C");
   ASSERT_TRUE(since);
 
-  // Read on a connection of its own, the rows read ahead stand as long as the history's own
-  // connection finds them current.
-  T7NApp::HistoryValueReaders readers(&testWorkPool(), 2);
   const auto colorsOf = [&](const QString& id) {
-    const QStringList ids{apart->ID, next->ID, since->ID};
-    const QStringList onHistory = T7NApp::HistoryLocalJobValues(portal, ids, ahead.get()).value(id).colors;
-    const QStringList onReaders = T7NApp::HistoryLocalJobValues(portal, ids, ahead.get(), &readers).value(id).colors;
-    EXPECT_EQ(onReaders, onHistory);
-    return onHistory;
+    return T7NApp::HistoryLocalJobValues(portal, {apart->ID, next->ID, since->ID}, ahead.get()).value(id).colors;
   };
   EXPECT_EQ(colorsOf(apart->ID), (QStringList{"Cyan", "Magenta", "Yellow"}));
   EXPECT_EQ(colorsOf(next->ID), QStringList{"Black"});
