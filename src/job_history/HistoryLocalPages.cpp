@@ -516,6 +516,22 @@ qint64 JobHistory::LocalOnlyCount(QVDPortal::PortalState& portal, const HistoryQ
   return countInScope(portal, query.criteria, page, LocalScope::NotOnPortal);
 }
 
+void JobHistory::CountLocalOnlyAhead(QVDPortal::PortalState& portal, const SearchCriteria& criteria) {
+  const auto database = HistorySearchSupport::searchableHistory(portal);
+  if (!database) return;
+  const auto lock = database->lock();
+  const QList<LocalJobCondition> conditions = localConditions(portal, criteria, LocalScope::NotOnPortal);
+  if (!conditions.isEmpty()) countOthers(database, conditions);
+}
+
+bool JobHistory::LocalOnlyCountKnown(QVDPortal::PortalState& portal, const SearchCriteria& criteria) {
+  const auto database = HistorySearchSupport::searchableHistory(portal);
+  if (!database) return false;
+  const auto lock = database->lock();
+  const QList<LocalJobCondition> conditions = localConditions(portal, criteria, LocalScope::NotOnPortal);
+  return conditions.isEmpty() || RememberedCounts::instance().find(database, keyOf(conditions)).has_value();
+}
+
 qint64 JobHistory::LocalCount(QVDPortal::PortalState& portal, const SearchCriteria& criteria) {
   return countInScope(portal, criteria, std::nullopt, LocalScope::Every);
 }

@@ -140,6 +140,12 @@ public:
                                             const PortalPage& page);
   // How many of those jobs match the query's criteria.
   static qint64 LocalOnlyCount(QVDPortal::PortalState& portal, const HistoryQuery& query, const PortalPage& page);
+  // Counts those jobs on the calling thread and remembers the count while the history stays as it
+  // is, so that LocalOnlyCount only reads it: the portal's search counts on its worker, since at a
+  // hundred thousand jobs the count reads the keys for longer than a window may stand still.
+  static void CountLocalOnlyAhead(QVDPortal::PortalState& portal, const SearchCriteria& criteria);
+  // Whether LocalOnlyCount would read the count remembered rather than count.
+  static bool LocalOnlyCountKnown(QVDPortal::PortalState& portal, const SearchCriteria& criteria);
   // The same for every local job of the history workspace, whether the portal holds it or not:
   // what a search shows while the portal cannot be asked.
   static QList<JobHistoryPtr> LocalPage(QVDPortal::PortalState& portal, const HistoryQuery& query);

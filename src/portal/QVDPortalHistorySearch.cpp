@@ -15,6 +15,7 @@
 #include "portal/QVDPortalJobRecordBudget.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
+#include "job_history/JobHistory.h"
 #include "job_store/JobStore.h"
 
 namespace QVDPortal {
@@ -315,6 +316,13 @@ std::optional<HistoryPage> runSearch(PortalClient& portalClient, const T7NApp::H
   // After the job ids: a revision is marked only on a job the portal is known to hold under it.
   if (!T7NApp::MarkHistoryJobsCurrentOnPortal(state, current) || !onPortal) cacheUnmarked(state, standIns, workspaceID);
   state.DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
+  // The local pages that follow the portal's are counted here too, after the marks above, which
+  // take the page's jobs out of them. A count that fails here is made again, and its failure
+  // told, where the browser reads it.
+  try {
+    T7NApp::JobHistory::CountLocalOnlyAhead(state, request.criteria);
+  } catch (const std::exception&) {
+  }
   // The page stands without them; the message of a search that succeeded tells the user so.
   message = leftOut.join(QLatin1Char('\n'));
   return HistoryPage(*page, request.offset, request.limit, uploadMark);

@@ -211,6 +211,34 @@ TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPa
   EXPECT_EQ(title.columnText(0), "new name");
 }
 
+// The browser reads the count of the local pages where the search ends, on the user-interface
+// thread: the search's worker has counted it by then, after marking the page's jobs held.
+TEST_F(PortalHistorySearchTest, TheLocalPagesAreCountedBeforeTheSearchEnds) {
+  const QString held = "0123456789ab4def8123456789abcdef", onlyHere = "fedcba9876544def8123456789abcdef";
+  addLocalJob(held);
+  addLocalJob(onlyHere);
+  mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                    {.captureID = QVDPortal::JobCaptureID(held), .name = "Old name", .measuredAt = QDateTime::currentDateTimeUtc(),
+                     .patches = {"Cyan"}});
+  for (const T7NApp::HistorySearchCriteria& criteria :
+       {T7NApp::HistorySearchCriteria{.name = "old"}, T7NApp::HistorySearchCriteria{.name = "OLD NAME"}}) {
+    SCOPED_TRACE(criteria.name.toStdString());
+    bool known = false;
+    qint64 count = -1;
+    bool ended = false;
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(
+        portalClient(), query(criteria),
+        [&](bool success, const QString&, const T7NApp::PortalPage& page) {
+          ended = success;
+          known = T7NApp::JobHistory::LocalOnlyCountKnown(portalState(), criteria);
+          count = T7NApp::JobHistory::LocalOnlyCount(portalState(), query(criteria), page);
+        }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    EXPECT_TRUE(known) << "counted on the user-interface thread";
+    EXPECT_EQ(count, 1) << "the job the portal holds is left out";
+  }
+}
+
 TEST_F(PortalHistorySearchTest, CriteriaAreSentTrimmedAndEncodedInTheirOrderAndThePageKeptInBounds) {
   struct Case {
     const char* name;
