@@ -18,7 +18,15 @@
 // cache, the resident and the peak memory are printed at the end (the stand-in's apart), and the
 // memory held after each case with its peak (ResidentReporter: what the cases before it freed, and
 // the benchmark's own preparation of it, left out).
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -527,6 +535,94 @@ void putUploadNotesBack() {
 
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
+// Where a long step of the user-interface thread spends its time: with ORVEL_BENCH_LONG_STEP_MS
+// set, a watcher thread takes the thread's stack every few milliseconds once a step has run that
+// long, and the step's end prints what it was and those stacks (addresses in the bench program
+// are relative to its load address, for addr2line).
+class LongSteps {
+public:
+  static LongSteps& instance() {
+    static LongSteps steps;
+    return steps;
+  }
+  bool watching() const { return mThresholdNs > 0; }
+  void begin() {
+    if (!watching()) return;
+    mSamples.store(0);
+    mWhat[0] = 0;
+    mStartNs.store(nowNs());
+  }
+  void name(QObject* receiver, QEvent* event) {
+    std::snprintf(mWhat, sizeof mWhat, "%s \"%s\" event %d", receiver->metaObject()->className(),
+                  receiver->objectName().toUtf8().constData(), int(event->type()));
+  }
+  void end(qint64 ns) {
+    if (!watching()) return;
+    mStartNs.store(0);
+    if (ns < mThresholdNs) return;
+    const int samples = std::min(mSamples.load(), kMostSamples);
+    std::fprintf(stderr, "LONG STEP %.1f ms: %s, %d stacks\n", double(ns) / 1e6, mWhat[0] ? mWhat : "(outside the loop)",
+                 samples);
+    for (int i = 0; i < samples; ++i) {
+      std::fprintf(stderr, "  stack %d at %.1f ms:\n", i, double(mSampleAtNs[i]) / 1e6);
+      for (int f = 0; f < mDepths[i]; ++f) {
+        Dl_info info{};
+        const auto address = reinterpret_cast<quintptr>(mStacks[i][f]);
+        if (dladdr(mStacks[i][f], &info) && info.dli_fname)
+          std::fprintf(stderr, "    %s+0x%llx %s\n", info.dli_fname,
+                       (unsigned long long)(address - reinterpret_cast<quintptr>(info.dli_fbase)),
+                       info.dli_sname ? info.dli_sname : "");
+        else
+          std::fprintf(stderr, "    0x%llx\n", (unsigned long long)address);
+      }
+    }
+    std::fflush(stderr);
+  }
+
+private:
+  static constexpr int kMostSamples = 16, kMostFrames = 48;
+  LongSteps() {
+    const QByteArray ms = qgetenv("ORVEL_BENCH_LONG_STEP_MS");
+    if (ms.isEmpty()) return;
+    mThresholdNs = qint64(ms.toDouble() * 1e6);
+    void* warm[4];
+    backtrace(warm, 4);  // loads the unwinder before any signal needs it
+    mMainThread = pthread_self();
+    struct sigaction action {};
+    action.sa_handler = [](int) { instance().sample(); };
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGURG, &action, nullptr);
+    std::thread([this] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        const qint64 start = mStartNs.load();
+        if (start == 0 || nowNs() - start < mThresholdNs / 2) continue;
+        if (mSamples.load() < kMostSamples) pthread_kill(mMainThread, SIGURG);
+      }
+    }).detach();
+  }
+  void sample() {
+    const int i = mSamples.load();
+    if (i >= kMostSamples) return;
+    mDepths[i] = backtrace(mStacks[i], kMostFrames);
+    mSampleAtNs[i] = nowNs() - mStartNs.load();
+    mSamples.store(i + 1);
+  }
+  static qint64 nowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  qint64 mThresholdNs = 0;
+  pthread_t mMainThread{};
+  std::atomic<qint64> mStartNs{0};
+  std::atomic<int> mSamples{0};
+  void* mStacks[kMostSamples][kMostFrames];
+  int mDepths[kMostSamples]{};
+  qint64 mSampleAtNs[kMostSamples]{};
+  char mWhat[256]{};
+};
+
 // The steps of the user-interface thread while a press is timed: every event the program's loop
 // hands out (the search's end, timers, sockets, drawing) and the work done outside the loop, each
 // outermost one a step. Their sum is the thread's time in the press; the longest is what the
@@ -536,6 +632,10 @@ public:
   static UserInterfaceSteps& instance() {
     static UserInterfaceSteps steps;
     return steps;
+  }
+  // What an outermost step was, for the report of a long one (ORVEL_BENCH_LONG_STEP_MS).
+  void nameStep(QObject* receiver, QEvent* event) {
+    if (mDepth == 1 && LongSteps::instance().watching()) LongSteps::instance().name(receiver, event);
   }
   bool timing() const { return mTiming; }
   void setTiming(bool on) { mTiming = on; }
@@ -547,9 +647,11 @@ public:
     ++mDepth;
     QElapsedTimer timer;
     timer.start();
+    LongSteps::instance().begin();
     const auto ended = qScopeGuard([&] {
       --mDepth;
       const qint64 ns = timer.nsecsElapsed();
+      LongSteps::instance().end(ns);
       mTotalNs += ns;
       mLongestNs = std::max(mLongestNs, ns);
     });
@@ -570,7 +672,10 @@ class StepTimedApplication : public QApplication {
 public:
   StepTimedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* event) override {
-    return UserInterfaceSteps::instance().step([&] { return QApplication::notify(receiver, event); });
+    return UserInterfaceSteps::instance().step([&] {
+      UserInterfaceSteps::instance().nameStep(receiver, event);
+      return QApplication::notify(receiver, event);
+    });
   }
 };
 
