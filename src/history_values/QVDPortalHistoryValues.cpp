@@ -38,6 +38,8 @@ namespace {
 using namespace ValueRecords;
 using namespace ValuesKept;
 
+using LocalValues = QHash<QString, T7NApp::LocalJobValues>;  // by capture id
+
 constexpr qint64 kValuesPage = 500;
 constexpr qsizetype kCacheBatch = 128;  // cached records read ahead at once
 constexpr qint64 kProgressEveryMs = 250;
@@ -56,7 +58,7 @@ public:
     mProgressTold.start();
   }
   // A page still on its way holds the page client: a collection that stops waits for it.
-  ~Collection() { mAhead.waitForFinished(); }
+  ~Collection() { settleAhead(); }
   Collection(const Collection&) = delete;
   Collection& operator=(const Collection&) = delete;
 
@@ -65,20 +67,21 @@ public:
                        {QStringLiteral("workspace_id"), mWorkspaceID}};
     qint64 offset = 0;
     do {
-      const QJsonObject page = nextPage(offset);
+      Fetched page = nextPage(offset);
+      const QJsonObject& answer = *page.answer;
       if (offset == 0) takePreviousValues();
-      if (offset == 0 && mWorker.HistorySuggestionReach == ReloadReach::FirstPageWhileUnchanged && heldValuesStand(page)) {
+      if (offset == 0 && mWorker.HistorySuggestionReach == ReloadReach::FirstPageWhileUnchanged && heldValuesStand(answer)) {
         checkCurrent();
         mTookHeldValues = true;
         return mPreviousValues;
       }
-      if (offset == 0 && page.value(QLatin1String("creator_options")).isArray())
-        result.insert(QStringLiteral("creator_options"), page.value(QLatin1String("creator_options")));
-      const QJsonArray records = page.value(QLatin1String("records")).toArray();
+      if (offset == 0 && answer.value(QLatin1String("creator_options")).isArray())
+        result.insert(QStringLiteral("creator_options"), answer.value(QLatin1String("creator_options")));
+      const QJsonArray records = answer.value(QLatin1String("records")).toArray();
       // The next page is asked for while this one's jobs are taken: a hundred thousand jobs are
       // two hundred pages, and each answer otherwise adds the portal's time to the collection's.
       if (offset + records.size() < mTotal) askAhead(offset + records.size());
-      takePage(records);
+      takePage(page.listed ? std::move(*page.listed) : listedRecords(records), page.local);
       if (offset == 0) {
         // The total is the portal's word: room is made for no more jobs than a history reaches,
         // and past that the lists grow as the pages come.
@@ -121,7 +124,18 @@ private:
     qint64 notedOnPortal = -1;
     std::optional<QJsonObject> answer;
     QString message;  // why there is no answer
+    // For a page asked for ahead: its records, and the values its jobs take from the local
+    // history, read while the page before was taken.
+    std::optional<QList<Listed>> listed;
+    std::optional<LocalValues> local;
   };
+
+  static QList<Listed> listedRecords(const QJsonArray& records) {
+    QList<Listed> listed;
+    listed.reserve(records.size());
+    for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
+    return listed;
+  }
 
   // Asks for the page at the offset, on any thread. No upload is noted while the page is on its
   // way, so that the mark stands for the page.
@@ -140,12 +154,58 @@ private:
     return fetched;
   }
 
-  // Asks for the page at the offset on another thread, through the page client, which nothing
-  // else uses meanwhile.
+  // Asks for the page at the offset on other threads, and for the one after it, so that the
+  // portal's pages, their jobs' local values and the taking of the page before go on side by
+  // side: one after the other, at a hundred thousand jobs, they added up to most of the
+  // collection. The pages come through the page client one after another, each with the mark
+  // of its own upload notes; the local values of a page are read once it is in, by the rows
+  // read ahead so far and the previous values' places, which do not change while they are read.
+  // The page after is asked for at the offset a full page gives; any other is asked for anew.
   void askAhead(qint64 offset) {
-    mAhead = QtConcurrent::run([&session = mSession, &client = mPageClient, workspaceID = mWorkspaceID, offset] {
-      return fetch(session, client, workspaceID, offset);
+    previousPlaces();
+    // A page fetched at another offset is let go of once it is in, which frees the page client.
+    QFuture<Fetched> fetched = mFetchAheadOffset == offset ? mFetchAhead : fetchAfter(mFetchAhead, offset);
+    mAhead = QtConcurrent::run([this, fetched, rows = mRowsAhead]() mutable {
+      Fetched page = fetched.result();
+      if (page.answer) readLocalValues(page, rows.get());
+      return page;
     });
+    mFetchAhead = {};
+    mFetchAheadOffset = -1;
+    if (offset + kValuesPage < mTotal) {
+      mFetchAhead = fetchAfter(fetched, offset + kValuesPage);
+      mFetchAheadOffset = offset + kValuesPage;
+    }
+  }
+
+  // The page at the offset, fetched on another thread once the fetch before it, if any, is done.
+  QFuture<Fetched> fetchAfter(QFuture<Fetched> before, qint64 offset) {
+    return QtConcurrent::run([this, before, offset]() mutable {
+      if (before.isValid()) before.waitForFinished();
+      return fetch(mSession, mPageClient, mWorkspaceID, offset);
+    });
+  }
+
+  // The page's records and their local values, batch by batch as the collection takes them.
+  void readLocalValues(Fetched& page, const T7NApp::HistoryJobRows* rows) {
+    page.listed = listedRecords(page.answer->value(QLatin1String("records")).toArray());
+    LocalValues local;
+    for (qsizetype start = 0; start < page.listed->size() && !mWorker.isInterruptionRequested(); start += kCacheBatch) {
+      const std::span<const Listed> batch(page.listed->constData() + start,
+                                          size_t(std::min(kCacheBatch, page.listed->size() - start)));
+      local.insert(localValuesOf(currentLocalJobs(batch), rows));
+    }
+    // A page read in part is read again, should the collection still go on.
+    if (!mWorker.isInterruptionRequested()) page.local = std::move(local);
+  }
+
+  // Waits for the pages on their way, which hold the page client, and lets go of them.
+  void settleAhead() {
+    mAhead.waitForFinished();
+    mFetchAhead.waitForFinished();
+    mAhead = {};
+    mFetchAhead = {};
+    mFetchAheadOffset = -1;
   }
 
   // The page at the offset: the one asked for ahead where it is that one, else asked for now.
@@ -155,6 +215,7 @@ private:
       mAhead = {};
       if (ahead.offset == offset) return ahead;
     }
+    settleAhead();
     checkCurrent();
     return fetch(mSession, mPageClient, mWorkspaceID, offset);
   }
@@ -162,8 +223,8 @@ private:
   // The page at the offset, held to the page rule and to the first page's total. This program's
   // uploads go on meanwhile, and each adds one to the total: the mark of their notes, taken with
   // the page, says by how much it may have grown. Any other change is someone else's.
-  QJsonObject nextPage(qint64 offset) {
-    const Fetched fetched = pageAt(offset);
+  Fetched nextPage(qint64 offset) {
+    Fetched fetched = pageAt(offset);
     checkCurrent();
     if (!fetched.answer) throw Refused{fetched.message};
     const QJsonObject& answer = *fetched.answer;
@@ -186,21 +247,27 @@ private:
     const qint64 count = page.value(QLatin1String("records")).toArray().size();
     if (total != mFirstTotal + mUploadedSinceFirst || count > kValuesPage || (count == 0 && offset < total))
       throw Refused{kChanged};
-    return answer;
+    return fetched;
   }
 
-  // The page's records in order. Their local values and cached records are read batch by batch,
-  // each just before its jobs are taken, so that a page of large records is never held in memory
-  // all at once.
-  void takePage(const QJsonArray& records) {
+  // The page's records in order. Their cached records, and their local values where they were not
+  // read with the page, are read batch by batch, each just before its jobs are taken, so that a
+  // page of large records is never held in memory all at once.
+  void takePage(const QList<Listed>& listed, const std::optional<LocalValues>& readAhead) {
     mBudget.emplace();
-    QList<Listed> listed;
-    listed.reserve(records.size());
-    for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
+    // The rows are read ahead once a page shows that the values take local jobs, for the pages
+    // after it.
+    if (readAhead && !readAhead->isEmpty()) readRowsAheadOnce();
     for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
       const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
       HistoryValuesWork::GiveWayToTheSearch(mWorker.State, [this] { return mWorker.isInterruptionRequested(); });
-      mLocal = localValuesOf(batch);
+      if (readAhead) {
+        mLocal = *readAhead;
+      } else {
+        const QHash<QString, QString> current = currentLocalJobs(batch);
+        if (!current.isEmpty()) readRowsAheadOnce();
+        mLocal = localValuesOf(current, mRowsAhead.get());
+      }
       mCached = cachedRecordsOf(batch);
       for (const Listed& job : batch) take(job);
     }
@@ -248,7 +315,7 @@ private:
   }
 
   // Where the previous collection's values hold the job, while its change time, capture and
-  // creator stay.
+  // creator stay. Read on the page's thread as well, once the places are made.
   std::optional<qsizetype> unchangedPrevious(const Listed& listed) {
     const QHash<QString, qsizetype>& previous = previousPlaces();
     const auto found = previous.constFind(key(listed.jobID));
@@ -342,11 +409,11 @@ private:
     return local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
   }
 
-  // The values of the signed-in user's own jobs held here whose values are not taken over, by
-  // capture id: those the portal's record is the one the local job was last found current with,
-  // as the search finds it, so that the local job stands for the record as it does in the
-  // browser. Neither a cached copy nor the record is needed for them.
-  QHash<QString, T7NApp::LocalJobValues> localValuesOf(std::span<const Listed> jobs) {
+  // The signed-in user's own jobs held here whose values are not taken over: those the portal's
+  // record is the one the local job was last found current with, as the search finds it, so that
+  // the local job stands for the record as it does in the browser. Neither a cached copy nor the
+  // record is needed for them. Local job id -> capture id.
+  QHash<QString, QString> currentLocalJobs(std::span<const Listed> jobs) {
     QSet<QString> captures;
     for (const Listed& listed : jobs) {
       if (!listed.creator.isEmpty() && listed.creator == mUser && !unchangedPrevious(listed))
@@ -362,17 +429,24 @@ private:
           held.revisions.value(listed.capture) == revision)
         current.insert(held.jobIDs.value(listed.capture), listed.capture);
     }
-    if (!mRowsAheadAsked && !current.isEmpty()) {
-      // Read ahead when the values will take most of the history's jobs from here.
-      mRowsAheadAsked = true;
-      mRowsAhead =
-          T7NApp::HistoryJobRowsAheadFor(mWorker.State, std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount()));
-    }
-    const QHash<QString, T7NApp::LocalJobValues> read =
-        T7NApp::HistoryLocalJobValues(mWorker.State, current.keys(), mRowsAhead.get());
-    QHash<QString, T7NApp::LocalJobValues> values;
+    return current;
+  }
+
+  // The values of those jobs, by capture id, read by the rows read ahead where there are any.
+  LocalValues localValuesOf(const QHash<QString, QString>& current, const T7NApp::HistoryJobRows* rows) const {
+    if (current.isEmpty()) return {};
+    const LocalValues read = T7NApp::HistoryLocalJobValues(mWorker.State, current.keys(), rows);
+    LocalValues values;
     for (auto job = read.cbegin(); job != read.cend(); ++job) values.insert(current.value(job.key()), *job);
     return values;
+  }
+
+  // Every job's rows, read once on the collection's own thread when the values will take most
+  // of the history's jobs from here. Read beside the pages' local values, which then go by the
+  // tables' indexes, the two took longer than one after the other.
+  void readRowsAheadOnce() {
+    if (std::exchange(mRowsAheadAsked, true)) return;
+    mRowsAhead = T7NApp::HistoryJobRowsAheadFor(mWorker.State, std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount()));
   }
 
   // The cached records of the jobs whose values are neither taken over nor read here, by cache
@@ -476,7 +550,9 @@ private:
   const std::shared_ptr<QVDCache> mCache;
   QVDAPIClient mClient;      // the full records'
   QVDAPIClient mPageClient;  // the pages'
-  QFuture<Fetched> mAhead;   // the next page, asked for while the last one's jobs are taken
+  QFuture<Fetched> mAhead;       // the next page with its local values, asked for while the last one's jobs are taken
+  QFuture<Fetched> mFetchAhead;  // the page after it, fetched once the next page is in
+  qint64 mFetchAheadOffset = -1;
   KeptValues& mKept;
   HistoryValues mPreviousValues;  // from the first page on
   const QString mUser = mWorker.State.AuthenticatedUserID().trimmed().toLower();
@@ -495,7 +571,7 @@ private:
   QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
   std::shared_ptr<const T7NApp::HistoryJobRows> mRowsAhead;  // none: each batch's jobs are read on their own
   bool mRowsAheadAsked = false;
-  QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
+  LocalValues mLocal;                              // the current batch's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
   QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id
   std::optional<JobRecordBudget> mBudget;          // the current page's

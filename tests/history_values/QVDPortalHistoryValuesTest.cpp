@@ -5,9 +5,12 @@
 #include <QUuid>
 #include <functional>
 
+#include "colour/T7NCMToleranceSet.h"
 #include "history_values/HistorySuggestions.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
+#include "job_history/JobHistoryFixture.h"
+#include "job_store/JobStore.h"
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "preferences/StorageSettings.h"
@@ -468,6 +471,75 @@ TEST_F(PortalHistoryValuesTest, DamagedCachedRecordsReadAsMissing) {
   ASSERT_TRUE(collect());
   EXPECT_EQ(recordRequests().size(), 7) << "every record fetched again";
   EXPECT_EQ(values().size(), 7);
+}
+
+
+// The signed-in user's jobs measured here whose portal records are the ones they went up as are
+// read from the local history, many shares of them side by side over more than one page: each
+// job takes its own record's colours and fields (the portal's copies here name others), each
+// once, none fetched. Jobs saved here while the collection reads change none of them.
+TEST_F(PortalHistoryValuesTest, TheUsersJobsHeldHereAreReadFromTheHistoryOnEveryPageOnce) {
+  constexpr int kHeld = 540;  // past one page of 500, in many shares of a few dozen
+  // A job is saved with its screen colours and the tolerances in force.
+  ASSERT_TRUE(startColourManagement(path("data")));
+  T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+  const std::unique_ptr<void, void (*)(void*)> toleranceTakenBack(
+      this, [](void*) { T7NCM::setDefaultTolerance(nullptr); });
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QList<PortalStandIn::QcJob> copies;
+  QHash<QString, QJsonObject> expected;  // by capture id: the colours and fields of the job held
+  QList<T7NApp::UploadedHistoryJob> uploaded;
+  for (int i = 0; i < kHeld; ++i) {
+    // Every third without metadata, read from its colour rows alone; every seventh with more
+    // metadata than a record's head holds, read whole.
+    QList<QPair<QString, QString>> fields;
+    if (i % 3 != 0) fields = {{"Press", QString("Press %1").arg(i % 5)}, {"Shift", i % 2 ? "Night" : "Day"}};
+    if (i % 7 == 0) fields.append({"Note", QString(3000, QChar('a' + i % 26))});
+    const QStringList colors{QString("Spot %1").arg(i), "Black"};
+    QString whyNot;
+    const auto saved = jobStore().saveMeasuredJob(makeHistoryJob(QString("Held %1").arg(i), colors, {}, fields), &whyNot);
+    ASSERT_TRUE(saved) << i << " " << whyNot.toStdString();
+    const QString capture = QVDPortal::JobCaptureID(saved->ID);
+    copies.append(PortalStandIn::QcJob{.captureID = capture, .name = saved->Name, .measuredAt = now.addSecs(-i), .patches = {"Portal copy"}});
+    QJsonArray fieldValues;
+    for (const auto& [key, value] : fields) fieldValues.append(QJsonObject{{"key", key}, {"value", value}});
+    expected.insert(capture, {{"colors", QJsonArray::fromStringList(colors)}, {"fields", fieldValues}});
+    uploaded.append(T7NApp::UploadedHistoryJob{saved->ID, {}, {}});
+  }
+  const QList<QJsonObject> records = mPortal->addQcJobs(mDemo.workspaceID, mDemo.accountID, copies);
+  for (int i = 0; i < kHeld; ++i) {
+    uploaded[i].portalJobID = records.at(i).value("job_id").toString();
+    uploaded[i].updatedAt = records.at(i).value("updated_at").toString();
+  }
+  ASSERT_EQ(T7NApp::MarkHistoryJobsUploaded(portalState(), mDemo.workspaceID, uploaded), kHeld);
+
+  mPortal->clearRequests();
+  mStatuses.clear();
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalClient(), historyValues(), true, QVDPortal::ReloadReach::EveryPage));
+  int savedMeanwhile = 0;
+  while (QVDPortal::HistorySuggestionsInProgress(historyValues())) {
+    ASSERT_TRUE(jobStore().saveMeasuredJob(makeHistoryJob(QString("Meanwhile %1").arg(savedMeanwhile), {"Orange"})));
+    ++savedMeanwhile;
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(historyValues()), "Cloud history values loaded for all dates.");
+  EXPECT_GT(savedMeanwhile, 0);
+  EXPECT_EQ(pageRequests().size(), 2);
+  EXPECT_EQ(recordRequests().size(), 4) << "the demo jobs' records alone";
+  QSet<QString> met;
+  int held = 0;
+  for (const QJsonValue& value : values()) {
+    const QJsonObject job = value.toObject();
+    const QString capture = job.value("capture_id").toString();
+    EXPECT_FALSE(met.contains(capture)) << capture.toStdString();
+    met.insert(capture);
+    if (!expected.contains(capture)) continue;
+    ++held;
+    EXPECT_EQ(job.value("colors"), expected.value(capture).value("colors")) << capture.toStdString();
+    EXPECT_EQ(job.value("fields"), expected.value(capture).value("fields")) << capture.toStdString();
+  }
+  EXPECT_EQ(held, kHeld);
+  EXPECT_EQ(values().size(), kHeld + 4);
 }
 
 }  // namespace

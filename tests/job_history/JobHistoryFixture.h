@@ -21,6 +21,23 @@
 #include "support/TextPrinting.h"
 #include "support/TestWorkPool.h"
 
+// A job named `name` of one patch for each of `colors` (its title), with the notes and metadata.
+inline T7NApp::PatchSetPtr makeHistoryJob(const QString& name, const QStringList& colors = {"Cyan"},
+                                          const QString& notes = {},
+                                          const QList<T7NApp::JobHistory::MetadataPair>& metadata = {}) {
+  auto set = std::make_shared<PatchSet>();
+  set->Name = name;
+  set->Notes = notes;
+  set->setMetadata(metadata);
+  for (const QString& title : colors) {
+    auto patch = ColorBarPatchDefinition::CreateBuild(std::make_shared<CMCMYK>(20, 40, 60, 0),
+                                                      std::make_shared<CMLab>(60, 10, 30, "D50", "2"), "patch");
+    patch->Title = title;
+    set->addPatch(patch, false);
+  }
+  return set;
+}
+
 // A history database of its own in a temporary folder, open in a job store of its own made with a
 // portal state of its own that tests set and hand to what they call:
 // sign-in, workspace, and a page of portal jobs with their cached full records. Rows go in
@@ -120,17 +137,7 @@ protected:
 
   static PatchSetPtr makeJob(const QString& name, const QStringList& colors = {"Cyan"}, const QString& notes = {},
                              const Pairs& metadata = {}) {
-    auto set = std::make_shared<PatchSet>();
-    set->Name = name;
-    set->Notes = notes;
-    set->setMetadata(metadata);
-    for (const QString& title : colors) {
-      auto patch = ColorBarPatchDefinition::CreateBuild(std::make_shared<CMCMYK>(20, 40, 60, 0),
-                                                        std::make_shared<CMLab>(60, 10, 30, "D50", "2"), "patch");
-      patch->Title = title;
-      set->addPatch(patch, false);
-    }
-    return set;
+    return makeHistoryJob(name, colors, notes, metadata);
   }
 
   // --- Portal jobs -----------------------------------------------------------------------------

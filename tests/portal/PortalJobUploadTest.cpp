@@ -537,12 +537,12 @@ TEST_F(PortalJobUploadTest, AJobThePortalHeldAlreadyIsCountedOnceAfterItIsPosted
 // a job another client adds meanwhile still does. Jobs the portal held already (their notes lost
 // here) are answered with their records and add nothing: the collection goes on over them too.
 TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotWhenAnotherClientAddsAJob) {
-  // More than two pages of older jobs, cached but the newest, whose record the collection
+  // More than three pages of older jobs, cached but the newest, whose record the collection
   // fetches while it takes its first page: the uploads happen then, and it waits for them. The
-  // second page is on its way meanwhile, and the third is asked for after them.
+  // second and third pages are on their way meanwhile, and the fourth is asked for after them.
   setRequestTimeout(30000);
   const auto cache = portalState().Cache();
-  for (int i = 0; i < 1100; ++i) {
+  for (int i = 0; i < 1600; ++i) {
     const QJsonObject record = mPortal->addQcJob(
         mDemo.workspaceID, mDemo.accountID,
         {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = QStringLiteral("Older %1").arg(i),
