@@ -130,6 +130,11 @@ private:
     std::optional<LocalValues> local;
   };
 
+  // The page's records from the one at `start`, as many as a batch takes.
+  static std::span<const Listed> batchAt(const QList<Listed>& listed, qsizetype start) {
+    return {listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start))};
+  }
+
   static QList<Listed> listedRecords(const QJsonArray& records) {
     QList<Listed> listed;
     listed.reserve(records.size());
@@ -191,9 +196,7 @@ private:
     page.listed = listedRecords(page.answer->value(QLatin1String("records")).toArray());
     LocalValues local;
     for (qsizetype start = 0; start < page.listed->size() && !mWorker.isInterruptionRequested(); start += kCacheBatch) {
-      const std::span<const Listed> batch(page.listed->constData() + start,
-                                          size_t(std::min(kCacheBatch, page.listed->size() - start)));
-      local.insert(localValuesOf(currentLocalJobs(batch), rows));
+      local.insert(localValuesOf(currentLocalJobs(batchAt(*page.listed, start)), rows));
     }
     // A page read in part is read again, should the collection still go on.
     if (!mWorker.isInterruptionRequested()) page.local = std::move(local);
@@ -259,7 +262,7 @@ private:
     // after it.
     if (readAhead && !readAhead->isEmpty()) readRowsAheadOnce();
     for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
-      const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
+      const std::span<const Listed> batch = batchAt(listed, start);
       HistoryValuesWork::GiveWayToTheSearch(mWorker.State, [this] { return mWorker.isInterruptionRequested(); });
       if (readAhead) {
         mLocal = *readAhead;
