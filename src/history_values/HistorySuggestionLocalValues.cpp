@@ -119,21 +119,61 @@ std::optional<LocalJobValues> valuesOfRecord(const QByteArray& data) {
   return values;
 }
 
+// The place a metadata key names after its prefix ("key_" or "value_"), as the job numbers its
+// pairs: decimal, without a leading zero. None for any other key, which the job does not read.
+std::optional<qsizetype> metadataPlace(QByteArrayView rest, QByteArrayView prefix) {
+  if (!rest.startsWith(prefix)) return std::nullopt;
+  const QByteArrayView digits = rest.sliced(prefix.size());
+  if (digits.isEmpty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
+  qsizetype place = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    place = place * 10 + (c - '0');
+  }
+  return place;
+}
+
+// The metadata pairs of a head whose metadata members are all plain strings, read without making
+// a JSON document of them: the heads of a hundred thousand jobs are read in one collection. None
+// when any member holds another value, which metadataPairsOf reads.
+std::optional<QList<std::optional<std::pair<QString, QString>>>> plainMetadataPairs(
+    const QList<JsonHead::Member>& members) {
+  QList<std::optional<QString>> keys(members.size());
+  QList<std::optional<QString>> values(members.size());
+  for (const JsonHead::Member& member : members) {
+    std::optional<QString> text = JsonHead::plainString(member.value);
+    if (!text) return std::nullopt;
+    const QByteArrayView rest = member.key.sliced(qsizetype(sizeof "metadata_" - 1));
+    if (const auto place = metadataPlace(rest, "key_"); place && *place < keys.size()) keys[*place] = std::move(text);
+    else if (const auto at = metadataPlace(rest, "value_"); at && *at < values.size()) values[*at] = std::move(text);
+  }
+  QList<std::optional<std::pair<QString, QString>>> pairs;
+  for (qsizetype i = 0; i < keys.size() && keys[i]; ++i)
+    pairs.append(std::pair(keys[i]->trimmed(), values[i].value_or(QString()).trimmed()));
+  return pairs;
+}
+
 // The record's metadata fields from its head, while they are the job's metadata rows (kept
 // lower-cased for the search) in their letter case; none when the head tells anything else, and
 // the whole record is read.
 std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
                                                            const QList<std::pair<QString, QString>>& rows) {
   // A record is written with its members sorted by key, the metadata's right after its identifier.
-  const std::optional<QJsonObject> members = JsonHead::membersWithPrefix(head, "metadata_");
+  const std::optional<QList<JsonHead::Member>> members = JsonHead::rawMembersWithPrefix(head, "metadata_");
   if (!members) return std::nullopt;
-  const auto pairs = metadataPairsOf(*members);
-  if (pairs.size() != rows.size()) return std::nullopt;
-  for (qsizetype i = 0; i < pairs.size(); ++i) {
-    if (!pairs[i] || NormalizedText(pairs[i]->first) != rows[i].first || NormalizedText(pairs[i]->second) != rows[i].second)
+  auto pairs = plainMetadataPairs(*members);
+  if (!pairs) {
+    const std::optional<QJsonObject> parsed = JsonHead::membersWithPrefix(head, "metadata_");
+    if (!parsed) return std::nullopt;
+    pairs = metadataPairsOf(*parsed);
+  }
+  if (pairs->size() != rows.size()) return std::nullopt;
+  for (qsizetype i = 0; i < pairs->size(); ++i) {
+    const auto& pair = (*pairs)[i];
+    if (!pair || NormalizedText(pair->first) != rows[i].first || NormalizedText(pair->second) != rows[i].second)
       return std::nullopt;
   }
-  return fieldsOf(pairs);
+  return fieldsOf(*pairs);
 }
 
 }  // namespace

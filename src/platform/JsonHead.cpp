@@ -36,10 +36,10 @@ qsizetype skipSpace(QByteArrayView text, qsizetype at) {
 
 }  // namespace
 
-std::optional<QJsonObject> membersWithPrefix(QByteArrayView head, QByteArrayView prefix) {
+std::optional<QList<Member>> rawMembersWithPrefix(QByteArrayView head, QByteArrayView prefix) {
   qsizetype at = skipSpace(head, 0);
   if (at >= head.size() || head[at] != '{') return std::nullopt;
-  QByteArray members = "{";
+  QList<Member> members;
   QByteArrayView previous;
   for (at = skipSpace(head, at + 1); at < head.size() && head[at] != '}';) {
     if (head[at] != '"') return std::nullopt;
@@ -54,17 +54,35 @@ std::optional<QJsonObject> membersWithPrefix(QByteArrayView head, QByteArrayView
     const qsizetype valueStart = skipSpace(head, at + 1);
     const qsizetype valueEnd = endOfValue(head, valueStart);
     if (valueEnd < 0) return std::nullopt;
-    if (key.startsWith(prefix)) {
-      if (members.size() > 1) members += ',';
-      members += '"' + key.toByteArray() + "\":" + head.sliced(valueStart, valueEnd - valueStart).toByteArray();
-    }
+    if (key.startsWith(prefix)) members.append({key, head.sliced(valueStart, valueEnd - valueStart)});
     at = skipSpace(head, valueEnd);
     if (at < head.size() && head[at] == ',') at = skipSpace(head, at + 1);
   }
   if (at >= head.size()) return std::nullopt;
+  return members;
+}
+
+std::optional<QJsonObject> membersWithPrefix(QByteArrayView head, QByteArrayView prefix) {
+  const std::optional<QList<Member>> raw = rawMembersWithPrefix(head, prefix);
+  if (!raw) return std::nullopt;
+  QByteArray members = "{";
+  for (const Member& member : *raw) {
+    if (members.size() > 1) members += ',';
+    members += '"' + member.key.toByteArray() + "\":" + member.value.toByteArray();
+  }
   const QJsonDocument document = QJsonDocument::fromJson(members + '}');
   if (!document.isObject()) return std::nullopt;
   return document.object();
+}
+
+std::optional<QString> plainString(QByteArrayView value) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::nullopt;
+  const QByteArrayView text = value.sliced(1, value.size() - 2);
+  for (const char c : text) {
+    if (c == '\\' || c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+  }
+  if (!text.isValidUtf8()) return std::nullopt;
+  return QString::fromUtf8(text);
 }
 
 }  // namespace JsonHead

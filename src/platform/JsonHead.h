@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QJsonObject>
+#include <QList>
 #include <optional>
 
 // Members read from the head of a large JSON object written with its keys in order, without
@@ -15,5 +16,19 @@ namespace JsonHead {
 // or is not written as this program writes (keys out of order, escapes in a key, no object): the
 // caller then parses the whole text.
 std::optional<QJsonObject> membersWithPrefix(QByteArrayView head, QByteArrayView prefix);
+
+// One member as the head holds it: its key, and its value's JSON text.
+struct Member {
+  QByteArrayView key;
+  QByteArrayView value;
+};
+
+// The same members unparsed, in the head's order, viewing the head: for a caller that reads most
+// of them faster than a JSON document is made of them.
+std::optional<QList<Member>> rawMembersWithPrefix(QByteArrayView head, QByteArrayView prefix);
+
+// The text of a value that is a string written plainly: quoted, in valid UTF-8, with no escape
+// and no control character. None for any other value, which a JSON parser reads.
+std::optional<QString> plainString(QByteArrayView value);
 
 }  // namespace JsonHead

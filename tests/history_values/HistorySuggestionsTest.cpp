@@ -630,6 +630,8 @@ TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsOfTheCaptureIdentifiers
 TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAreRead) {
   const Pairs described{{" Press ", "Night Shift "}, {"Échelle", "1:2"}, {" ", "no key"}, {"Shift", ""}};
   const QString longNote(5000, QChar('x'));
+  Pairs twelvePairs;
+  for (int i = 0; i < 12; ++i) twelvePairs.append({QStringLiteral("Key %1").arg(i), QStringLiteral("Value %1").arg(i)});
   const auto sql = [this](const QString& statement, const QString& id) { db().prepare(statement).bindText(1, id).step(); };
   const struct {
     const char* what;
@@ -641,6 +643,9 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
       {"metadata past the record's first page", {{"Note", QString(2000, QChar('y'))}, {"Press", "Day"}},
        [](const QString&) {}},
       {"metadata past the record's head", {{"Note", longNote}, {"Press", "Day"}}, [](const QString&) {}},
+      {"twelve pairs, whose keys the record sorts as text", twelvePairs, [](const QString&) {}},
+      {"metadata written with escapes", {{"Note", "say \"hi\"\nthen\tgo"}, {"Presse \\ Nacht", "Ünë"}},
+       [](const QString&) {}},
       {"no colour rows, as in a file older than the rows", described,
        [&](const QString& id) { sql("delete from colors where job_id = ?", id); }},
       {"no rows at all", described,

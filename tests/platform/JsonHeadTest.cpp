@@ -33,3 +33,24 @@ TEST(JsonHead, ReadsThePrefixedMembersOrTellsThatItCannot) {
     EXPECT_EQ(QJsonDocument(*members).toJson(QJsonDocument::Compact).toStdString(), c.members) << c.head;
   }
 }
+
+// Only a string the parser would read as it stands is read without it.
+TEST(JsonHead, ReadsAPlainStringAndLeavesAnyOtherValueToTheParser) {
+  const struct {
+    QByteArray value;
+    std::optional<QString> text;
+  } cases[] = {
+      {R"("Night Shift ")", QStringLiteral("Night Shift ")},
+      {R"("")", QString()},
+      {"\"\xc3\x9cn\xc3\xab\"", QStringLiteral("\u00dcn\u00eb")},
+      {R"("a\"b")", std::nullopt},
+      {R"("a\nb")", std::nullopt},
+      {"\"a\tb\"", std::nullopt},  // a control character the parser refuses
+      {"\"\xff\"", std::nullopt},   // not UTF-8
+      {"12", std::nullopt},
+      {"true", std::nullopt},
+      {R"(")", std::nullopt},
+      {R"({"a":"b"})", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonHead::plainString(c.value), c.text) << c.value.toStdString();
+}
