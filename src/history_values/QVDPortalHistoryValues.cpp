@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -163,24 +164,41 @@ private:
   // portal's pages, their jobs' local values and the taking of the page before go on side by
   // side: one after the other, at a hundred thousand jobs, they added up to most of the
   // collection. The pages come through the page client one after another, each with the mark
-  // of its own upload notes; the local values of a page are read once it is in, by the rows
-  // read ahead so far and the previous values' places, which do not change while they are read.
-  // The page after is asked for at the offset a full page gives; any other is asked for anew.
+  // of its own upload notes. The local values of a page are read once it is in and those of the
+  // page before are read, by the rows read ahead so far and the previous values' places, which do
+  // not change while they are read: the history's reading then goes on from page to page while
+  // the collection takes them, where a page's reading that waited for the collection to reach it
+  // left the history idle for a third of the collection. The page after is asked for at the
+  // offset a full page gives; any other is asked for anew.
   void askAhead(qint64 offset) {
     previousPlaces();
-    // A page fetched at another offset is let go of once it is in, which frees the page client.
-    QFuture<Fetched> fetched = mFetchAheadOffset == offset ? mFetchAhead : fetchAfter(mFetchAhead, offset);
-    mAhead = QtConcurrent::run([this, fetched, rows = mRowsAhead]() mutable {
+    // A page asked for at another offset is let go of once it is in, which frees the page client.
+    if (!mPagesAhead.empty() && mPagesAhead.front().offset != offset) settleAhead();
+    for (qint64 at = offset; at <= offset + kValuesPage && at < mTotal; at += kValuesPage) {
+      if (mPagesAhead.empty() || mPagesAhead.back().offset < at) {
+        QFuture<Fetched> before = mPagesAhead.empty() ? QFuture<Fetched>() : mPagesAhead.back().fetched;
+        mPagesAhead.push_back({at, fetchAfter(before, at), {}});
+      }
+    }
+    // Until the first page has shown whether the rows are read ahead, the page after waits to be
+    // read by them.
+    const qsizetype toRead = mRowsAheadAsked ? qsizetype(mPagesAhead.size()) : 1;
+    QFuture<Fetched> readBefore;
+    for (qsizetype i = 0; i < toRead; ++i) {
+      PageAhead& ahead = mPagesAhead[size_t(i)];
+      if (!ahead.read.isValid()) ahead.read = readAfter(readBefore, ahead.fetched);
+      readBefore = ahead.read;
+    }
+  }
+
+  // The page once it is in, with its local values read once those of the page before are.
+  QFuture<Fetched> readAfter(QFuture<Fetched> before, QFuture<Fetched> fetched) {
+    return QtConcurrent::run([this, before, fetched, rows = mRowsAhead]() mutable {
       Fetched page = fetched.result();
+      if (before.isValid()) before.waitForFinished();
       if (page.answer) readLocalValues(page, rows.get());
       return page;
     });
-    mFetchAhead = {};
-    mFetchAheadOffset = -1;
-    if (offset + kValuesPage < mTotal) {
-      mFetchAhead = fetchAfter(fetched, offset + kValuesPage);
-      mFetchAheadOffset = offset + kValuesPage;
-    }
   }
 
   // The page at the offset, fetched on another thread once the fetch before it, if any, is done.
@@ -204,19 +222,19 @@ private:
 
   // Waits for the pages on their way, which hold the page client, and lets go of them.
   void settleAhead() {
-    mAhead.waitForFinished();
-    mFetchAhead.waitForFinished();
-    mAhead = {};
-    mFetchAhead = {};
-    mFetchAheadOffset = -1;
+    for (PageAhead& ahead : mPagesAhead) {
+      ahead.read.waitForFinished();
+      ahead.fetched.waitForFinished();
+    }
+    mPagesAhead.clear();
   }
 
   // The page at the offset: the one asked for ahead where it is that one, else asked for now.
   Fetched pageAt(qint64 offset) {
-    if (mAhead.isValid()) {
-      Fetched ahead = mAhead.result();
-      mAhead = {};
-      if (ahead.offset == offset) return ahead;
+    if (!mPagesAhead.empty() && mPagesAhead.front().offset == offset) {
+      PageAhead ahead = std::move(mPagesAhead.front());
+      mPagesAhead.pop_front();
+      return ahead.read.isValid() ? ahead.read.result() : ahead.fetched.result();
     }
     settleAhead();
     checkCurrent();
@@ -553,9 +571,13 @@ private:
   const std::shared_ptr<QVDCache> mCache;
   QVDAPIClient mClient;      // the full records'
   QVDAPIClient mPageClient;  // the pages'
-  QFuture<Fetched> mAhead;       // the next page with its local values, asked for while the last one's jobs are taken
-  QFuture<Fetched> mFetchAhead;  // the page after it, fetched once the next page is in
-  qint64 mFetchAheadOffset = -1;
+  // A page asked for while the one before is taken: fetched, and its local values read.
+  struct PageAhead {
+    qint64 offset = -1;
+    QFuture<Fetched> fetched;
+    QFuture<Fetched> read;  // none until it is asked to be read
+  };
+  std::deque<PageAhead> mPagesAhead;  // the next page, and the one after it
   KeptValues& mKept;
   HistoryValues mPreviousValues;  // from the first page on
   const QString mUser = mWorker.State.AuthenticatedUserID().trimmed().toLower();
