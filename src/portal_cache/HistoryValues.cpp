@@ -301,16 +301,20 @@ public:
     u32(quint32(bytes.size()));
     putBytes(bytes.data(), bytes.size());
   }
-  // A list with its length ahead of it, each item of itemSize bytes written by write; a list
-  // wholly outside the slice is stepped over without a look at its items.
+  // A list with its length ahead of it, each item of itemSize bytes written by write. Only the
+  // items that reach into the slice are looked at: the values of a hundred thousand jobs are
+  // kept in some thirty slices, and each that wrote every item of the lists it touched went
+  // over millions of them.
   template <typename List, typename Write> void list(const List& items, qsizetype itemSize, Write write) {
     u32(quint32(items.size()));
-    const qsizetype end = mAt + qsizetype(items.size()) * itemSize;
-    if (end <= mFrom || mAt >= mTo) {
-      mAt = end;
-      return;
+    const qsizetype start = mAt;
+    const qsizetype end = start + qsizetype(items.size()) * itemSize;
+    if (end > mFrom && start < mTo) {
+      const qsizetype first = std::max<qsizetype>(0, (mFrom - start) / itemSize);
+      mAt = start + first * itemSize;
+      for (qsizetype i = first; i < qsizetype(items.size()) && mAt < mTo; ++i) write(items[i]);
     }
-    for (const auto& item : items) write(item);
+    mAt = end;
   }
   QByteArray take() { return std::move(mBytes); }
 

@@ -113,7 +113,7 @@ QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompre
 // pieces reads as well.
 const QByteArray kPiecesMark = QByteArrayLiteral("\0zlib pieces");
 constexpr qsizetype kPieceSize = 2 << 20;
-// Pieces expanded at once, side by side on the program's pool. Each piece's thread keeps what the
+// Pieces expanded or compressed at once, side by side on the program's pool. Each piece's thread keeps what the
 // allocator gave it for the rest of the run: sixteen left the program 5 to 17 MB more resident
 // than four, for some 10 ms.
 constexpr qsizetype kPiecesAtOnce = 4;
@@ -121,18 +121,27 @@ constexpr qsizetype kPiecesAtOnce = 4;
 // claims more is damaged, and nothing is set aside for it.
 constexpr qsizetype kMostExpansion = 1032;
 
-// The pieces are made and compressed one after another, each slice let go of once it is
-// compressed: made whole and compressed side by side, the bytes of 100,000 jobs were held three
-// times over (the whole, the slices and their compression), a hundred megabytes above the values.
-QByteArray compressedInPieces(const QVDPortal::HistoryValues& values) {
+// The pieces are made and compressed a few at a time, side by side on the pool, each slice let
+// go of once it is compressed: made whole and compressed side by side, the bytes of 100,000 jobs
+// were held three times over (the whole, the slices and their compression), a hundred megabytes
+// above the values. One after another, the pieces of 100,000 jobs took some 0.4 s at the end of
+// every collection.
+QByteArray compressedInPieces(const QVDPortal::HistoryValues& values, WorkPool* pool) {
   const qsizetype size = values.keptSize();
+  const qsizetype count = (size + kPieceSize - 1) / kPieceSize;
   QByteArray content = kPiecesMark;
-  for (qsizetype from = 0; from < size; from += kPieceSize) {
-    const QByteArray piece = qCompress(values.toBytes(from, kPieceSize), kCompressionLevel);
-    if (piece.isEmpty()) return {};
-    const quint32 length = qToBigEndian(quint32(piece.size()));
-    content.append(reinterpret_cast<const char*>(&length), sizeof length);
-    content.append(piece);
+  for (qsizetype first = 0; first < count; first += kPiecesAtOnce) {
+    const qsizetype now = std::min(kPiecesAtOnce, count - first);
+    std::vector<QByteArray> pieces(static_cast<size_t>(now));
+    WorkPool::runOn(pool, now, [&](qsizetype i) {
+      pieces[size_t(i)] = qCompress(values.toBytes((first + i) * kPieceSize, kPieceSize), kCompressionLevel);
+    });
+    for (const QByteArray& piece : pieces) {
+      if (piece.isEmpty()) return {};
+      const quint32 length = qToBigEndian(quint32(piece.size()));
+      content.append(reinterpret_cast<const char*>(&length), sizeof length);
+      content.append(piece);
+    }
   }
   return content;
 }
@@ -414,7 +423,7 @@ std::optional<std::pair<qint64, qint64>> QVDCache::HistoryValuesStamp(const QStr
 bool QVDCache::SaveHistoryValues(const QString& email, const QString& workspaceID,
                                  const QVDPortal::HistoryValues& values) {
   if (values.keptSize() == 0) return false;
-  const QByteArray content = compressedInPieces(values);
+  const QByteArray content = compressedInPieces(values, mPool);
   return !content.isEmpty() && writeText(content, Key(Kind::QCHistoryRecord), HistoryValuesFile(email, workspaceID));
 }
 
