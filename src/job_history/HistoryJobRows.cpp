@@ -131,7 +131,6 @@ JobRows ReadJobRows(Sqlite::Connection& database, const QStringList& jobIDs, Sha
 std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& database,
                                                            const std::function<void()>& beforeEachShare) {
   auto rows = std::make_shared<HistoryJobRows>();
-  SharedTexts texts;
   {
     const auto lock = database.lock();
     rows->mDataVersion = dataVersion(database);
@@ -161,9 +160,9 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
           job.hasColorRows = true;
           job.colorStart = qint32(rows->mColors.size());
         }
-        const QString color = texts.trimmed(row.columnUtf8(2));
-        if (color.isEmpty()) return;
-        rows->mColors.append(rows->textNumber(color));
+        const quint32 color = rows->textNumber(row.columnUtf8(2), true);
+        if (rows->mTexts.at(color).isEmpty()) return;
+        rows->mColors.append(color);
         ++job.colorCount;
       });
   const bool metadataRead =
@@ -173,12 +172,14 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
                       beforeEachShare, [&](Job& job, bool newRun, const Sqlite::Statement& row) {
                         if (newRun && job.fieldCount > 0) job.scattered = true;
                         if (job.fieldCount == 0) job.fieldStart = qint32(rows->mFields.size());
-                        rows->mFields.append({rows->textNumber(texts(row.columnUtf8(2))),
-                                              rows->textNumber(texts(row.columnUtf8(3)))});
+                        rows->mFields.append({rows->textNumber(row.columnUtf8(2), false),
+                                              rows->textNumber(row.columnUtf8(3), false)});
                         ++job.fieldCount;
                       });
   if (!metadataRead) return nullptr;
   rows->mTextNumbers.clear();
+  rows->mTrimmedNumbers.clear();
+  rows->mPlainNumbers.clear();
   rows->mColors.squeeze();
   rows->mFields.squeeze();
   return rows;
@@ -210,6 +211,14 @@ quint32 HistoryJobRows::textNumber(const QString& text) {
   if (found != mTextNumbers.constEnd()) return *found;
   mTexts.append(text);
   return *mTextNumbers.insert(text, quint32(mTexts.size() - 1));
+}
+
+quint32 HistoryJobRows::textNumber(QByteArrayView utf8, bool trim) {
+  QHash<QByteArray, quint32>& numbers = trim ? mTrimmedNumbers : mPlainNumbers;
+  const auto found = numbers.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+  if (found != numbers.constEnd()) return *found;
+  const QString text = QString::fromUtf8(utf8);
+  return *numbers.insert(utf8.toByteArray(), textNumber(trim ? text.trimmed() : text));
 }
 
 JobRows HistoryJobRows::rowsOf(Sqlite::Connection& database, const QStringList& jobIDs, SharedTexts& texts) const {

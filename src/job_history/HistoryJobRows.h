@@ -92,13 +92,17 @@ private:
   bool readTable(Sqlite::Connection& database, const QString& query, const std::function<void()>& beforeEachShare,
                  TakeRow takeRow);
   quint32 textNumber(const QString& text);
+  // The number of a row's text from its bytes, trimmed or as they stand: the rows repeat a few
+  // texts millions of times, whose bytes are looked up once rather than made a text each time.
+  quint32 textNumber(QByteArrayView utf8, bool trim);
 
   qint64 mDataVersion = -1;
   QHash<QByteArray, Job> mJobs;  // by job id in UTF-8
   QList<quint32> mColors;        // text numbers, job by job
   QList<std::pair<quint32, quint32>> mFields;
   QStringList mTexts;
-  QHash<QString, quint32> mTextNumbers;
+  QHash<QString, quint32> mTextNumbers;  // while the rows are read
+  QHash<QByteArray, quint32> mTrimmedNumbers, mPlainNumbers;  // the same, by the rows' bytes
 };
 
 }  // namespace T7NApp
