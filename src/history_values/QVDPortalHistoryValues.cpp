@@ -63,7 +63,9 @@ public:
   Collection(const Collection&) = delete;
   Collection& operator=(const Collection&) = delete;
 
-  HistoryValues run() {
+  // The values held before, where the first page shows them current; else none, and the values
+  // collected are handed over by collected().
+  std::optional<HistoryValues> run() {
     QJsonObject result{{QStringLiteral("scope"), mWorker.HistorySuggestionScope},
                        {QStringLiteral("workspace_id"), mWorkspaceID}};
     qint64 offset = 0;
@@ -99,8 +101,19 @@ public:
       result.insert(kLeftOutCount, mLeftOutCount);
     }
     if (mFirstNoted >= 0) result.insert(kNotedOnPortal, mFirstNoted + mUploadedSinceFirst);
-    return std::move(mValues).finish(result);
+    mMembers = std::move(result);
+    return std::nullopt;
   }
+
+  // The jobs' values as they were collected, with the members beside them, to be finished once
+  // the collection is let go of: finishing makes their lists to measure, copying most of them, and
+  // beside what the collection read it raised the collection's peak by some 10 MB at a hundred
+  // thousand jobs.
+  struct Collected {
+    HistoryValues::Builder values;
+    QJsonObject members;
+  };
+  Collected collected() && { return {std::move(mValues), std::move(mMembers)}; }
 
   // Whether the result is the previous values, taken whole.
   bool tookHeldValues() const { return mTookHeldValues; }
@@ -593,6 +606,7 @@ private:
   qint64 mPushedOn = 0;            // jobs met again, pushed on by those uploads
   bool mTookHeldValues = false;
   HistoryValues::Builder mValues;
+  QJsonObject mMembers;  // the collected values', once every page is taken
   QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
   std::shared_ptr<const T7NApp::HistoryJobRows> mRowsAhead;  // none: each batch's jobs are read on their own
   bool mRowsAheadAsked = false;
@@ -615,19 +629,23 @@ bool RunHistorySuggestions(HistoryValuesSession& session, QVDPortalWorker& worke
     KeptValues keptValues(session, worker, cache);
     HistoryValues values;
     bool tookHeldValues = false;
+    std::optional<Collection::Collected> collected;
     {
       // What the collection read to make the values (the jobs met, the history's rows read
       // ahead, the previous values' places), tens of megabytes at a hundred thousand jobs, is let
-      // go of before the values are counted and kept, rather than held beside them.
+      // go of before the values are finished, counted and kept, rather than held beside them.
       Collection collection(session, worker, keptValues);
-      values = collection.run();
+      std::optional<HistoryValues> held = collection.run();
       tookHeldValues = collection.tookHeldValues();
       worker.HistorySuggestionUploadMarks =
           tookHeldValues ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
+      if (held) values = std::move(*held);
+      else collected = std::move(collection).collected();
     }
     // Handed back now, not after the values are counted and kept: the allocator keeps what a
     // collection of every page let go of, and the keeping would peak on top of it.
     if (!tookHeldValues) FreedMemory::returnNow();
+    if (collected) values = std::move(collected->values).finish(std::move(collected->members));
     const bool kept = keptValues.take();
     worker.HistorySuggestionResult = values;
     // Kept values taken whole are new to the lists all the same.
