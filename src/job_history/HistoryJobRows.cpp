@@ -1,6 +1,7 @@
 #include "job_history/HistoryJobRows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 #include "job_history/HistoryStore.h"
@@ -147,11 +148,22 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
     share.bindText(1, QString::fromUtf8(lastID));
     int count = 0;
     for (; share.step(); ++count) {
-      lastID = share.columnUtf8(0).toByteArray();
-      rows->mJobs[lastID].record = share.columnInt64(1);
+      const QByteArrayView id = share.columnUtf8(0);
+      Job job;
+      job.record = share.columnInt64(1);
+      job.idStart = quint32(rows->mJobIDs.size());
+      job.idLength = quint32(id.size());
+      rows->mJobIDs.append(id);
+      rows->mJobs.push_back(job);
+      lastID = id.toByteArray();
     }
     if (count < kRowsAtATime) break;
   }
+  // The index gives them in byte order unless the file was made with another collation; two
+  // records of one id keep the order they came in, the later standing for the id.
+  const auto byID = [&rows](const Job& a, const Job& b) { return rows->idOf(a) < rows->idOf(b); };
+  if (!std::is_sorted(rows->mJobs.begin(), rows->mJobs.end(), byID))
+    std::stable_sort(rows->mJobs.begin(), rows->mJobs.end(), byID);
   const bool colorsRead = rows->readTable(
       database, QStringLiteral("select rowid, job_id, color from colors where rowid > ? order by rowid limit %1"),
       beforeEachShare, [&](Job& job, bool newRun, const Sqlite::Statement& row) {
@@ -185,10 +197,43 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
   return rows;
 }
 
+// The jobs of rows that come job by job, each job's rows one after another: its job is looked up
+// once for the run of its rows rather than for every row. A row of another job between two of
+// one job's begins a new run, whether that other job is known or not.
+class HistoryJobRows::JobRuns {
+public:
+  explicit JobRuns(HistoryJobRows& rows) : mRows(rows) {}
+
+  // The row's job, none when the history holds no record of it; `newRun` tells whether the row
+  // begins a run of that job's rows.
+  Job* of(QByteArrayView jobID, bool& newRun) {
+    newRun = !mStarted || jobID != QByteArrayView(mJobID);
+    if (newRun) {
+      mStarted = true;
+      mJobID = jobID.toByteArray();
+      mJob = mRows.find(mJobID);
+    }
+    return mJob;
+  }
+
+private:
+  HistoryJobRows& mRows;
+  bool mStarted = false;
+  QByteArray mJobID;
+  Job* mJob = nullptr;
+};
+
+const HistoryJobRows::Job* HistoryJobRows::find(QByteArrayView jobID) const {
+  const auto after = std::upper_bound(mJobs.begin(), mJobs.end(), jobID,
+                                      [this](QByteArrayView id, const Job& job) { return id < idOf(job); });
+  if (after == mJobs.begin() || idOf(*std::prev(after)) != jobID) return nullptr;
+  return &*std::prev(after);
+}
+
 template <class TakeRow>
 bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& query,
                                const std::function<void()>& beforeEachShare, TakeRow takeRow) {
-  RowsByJob<QByteArray, Job> jobs(mJobs);  // a job's run of rows may go on into the next share
+  JobRuns jobs(*this);  // a job's run of rows may go on into the next share
   for (qint64 lastRow = -1;;) {
     if (beforeEachShare) beforeEachShare();
     const auto lock = database.lockAfterOthers();
@@ -199,8 +244,8 @@ bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& quer
     for (; share.step(); ++count) {
       lastRow = share.columnInt64(0);
       bool newRun = false;
-      Job& job = jobs.of(share.columnUtf8(1), &newRun);
-      takeRow(job, newRun, share);
+      // The rows of a job without a record are never read from here: they are passed over.
+      if (Job* job = jobs.of(share.columnUtf8(1), newRun)) takeRow(*job, newRun, share);
     }
     if (count < kRowsAtATime) return true;
   }
@@ -226,8 +271,8 @@ JobRows HistoryJobRows::rowsOf(Sqlite::Connection& database, const QStringList& 
   JobRows rows;
   QStringList unread;
   for (const QString& jobID : jobIDs) {
-    const auto found = mJobs.constFind(jobID.toUtf8());
-    if (found == mJobs.constEnd() || found->scattered || found->record < 0) {
+    const Job* found = find(jobID.toUtf8());
+    if (!found || found->scattered || found->record < 0) {
       unread.append(jobID);
       continue;
     }

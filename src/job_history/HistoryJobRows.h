@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "database/Sqlite.h"
 
@@ -85,7 +86,15 @@ private:
     qint32 fieldCount = 0;
     bool hasColorRows = false;
     bool scattered = false;  // its rows do not lie in one run: read job by job
+    quint32 idStart = 0;     // where its id lies in mJobIDs
+    quint32 idLength = 0;
   };
+  class JobRuns;
+  QByteArrayView idOf(const Job& job) const { return QByteArrayView(mJobIDs).sliced(job.idStart, job.idLength); }
+  // The job of the history's records with the id (the last of them, should two share it); none
+  // for a job whose record the history does not hold.
+  const Job* find(QByteArrayView jobID) const;
+  Job* find(QByteArrayView jobID) { return const_cast<Job*>(std::as_const(*this).find(jobID)); }
   // One table's rows, share by share, each given to takeRow with its job; false when another
   // program wrote the file meanwhile.
   template <class TakeRow>
@@ -97,7 +106,11 @@ private:
   quint32 textNumber(QByteArrayView utf8, bool trim);
 
   qint64 mDataVersion = -1;
-  QHash<QByteArray, Job> mJobs;  // by job id in UTF-8
+  // Every job of the history's records by its id in UTF-8, in byte order, the ids in one block:
+  // held in a table by their ids, each id a block of its own, a hundred thousand jobs ended their
+  // values' collection some 9 MB larger.
+  std::vector<Job> mJobs;
+  QByteArray mJobIDs;  // their ids, one after another
   QList<quint32> mColors;        // text numbers, job by job
   QList<std::pair<quint32, quint32>> mFields;
   QStringList mTexts;
