@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <type_traits>
 
 #include "job_history/HistoryStore.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -68,34 +67,39 @@ constexpr int kRowsAtATime = 16384;
 qint64 dataVersion(Sqlite::Connection& database) { return database.changeMark().first; }
 
 // The entries of rows that come job by job, each job's rows one after another: its entry is looked
-// up once for the run of its rows rather than for every row.
-template <class Key, class Entry>
+// up once for the run of its rows rather than for every row. A row of another job between two of
+// one job's begins a new run, whether that other job has an entry or not.
+template <class Entry>
 class RowsByJob {
 public:
-  explicit RowsByJob(QHash<Key, Entry>& entries) : mEntries(entries) {}
+  using Lookup = std::function<Entry*(const QByteArray& jobID)>;
+  explicit RowsByJob(Lookup lookup) : mLookup(std::move(lookup)) {}
 
-  // The entry of the row's job; `newRun`, when given, tells whether the row begins a run of that
-  // job's rows.
-  Entry& of(QByteArrayView jobID, bool* newRun = nullptr) {
-    const bool starts = !mEntry || jobID != QByteArrayView(mJobID);
+  // The entry of the row's job, none where the lookup gives none; `newRun`, when given, tells
+  // whether the row begins a run of that job's rows.
+  Entry* of(QByteArrayView jobID, bool* newRun = nullptr) {
+    const bool starts = !mStarted || jobID != QByteArrayView(mJobID);
     if (newRun) *newRun = starts;
     if (starts) {
+      mStarted = true;
       mJobID = jobID.toByteArray();
-      mEntry = &mEntries[keyOf(mJobID)];  // valid until the next job's entry is made
+      mEntry = mLookup(mJobID);  // valid until the next job's entry is made
     }
-    return *mEntry;
+    return mEntry;
   }
 
 private:
-  static Key keyOf(const QByteArray& jobID) {
-    if constexpr (std::is_same_v<Key, QString>) return QString::fromUtf8(jobID);
-    else return jobID;
-  }
-
-  QHash<Key, Entry>& mEntries;
+  Lookup mLookup;
+  bool mStarted = false;
   QByteArray mJobID;
   Entry* mEntry = nullptr;
 };
+
+// The entries of the jobs by their ids, each made as its first row comes.
+template <class Entry>
+RowsByJob<Entry> rowsInto(QHash<QString, Entry>& entries) {
+  return RowsByJob<Entry>([&entries](const QByteArray& jobID) { return &entries[QString::fromUtf8(jobID)]; });
+}
 
 }  // namespace
 
@@ -117,15 +121,15 @@ JobRows ReadJobRows(Sqlite::Connection& database, const QStringList& jobIDs, Sha
   if (jobIDs.isEmpty()) return rows;
   Sqlite::Statement colorRows = JobsStatement(
       database, QStringLiteral("select job_id, color from colors where job_id in (%1) order by rowid"), jobIDs);
-  for (RowsByJob<QString, QStringList> job(rows.colors); colorRows.step();) {
+  for (auto job = rowsInto(rows.colors); colorRows.step();) {
     const QString color = texts.trimmed(colorRows.columnUtf8(1));
-    QStringList& colors = job.of(colorRows.columnUtf8(0));
+    QStringList& colors = *job.of(colorRows.columnUtf8(0));
     if (!color.isEmpty()) colors.append(color);
   }
   Sqlite::Statement metadataRows = JobsStatement(
       database, QStringLiteral("select job_id, key, value from metadata where job_id in (%1) order by rowid"), jobIDs);
-  for (RowsByJob<QString, QList<std::pair<QString, QString>>> job(rows.metadata); metadataRows.step();)
-    job.of(metadataRows.columnUtf8(0)).append({texts(metadataRows.columnUtf8(1)), texts(metadataRows.columnUtf8(2))});
+  for (auto job = rowsInto(rows.metadata); metadataRows.step();)
+    job.of(metadataRows.columnUtf8(0))->append({texts(metadataRows.columnUtf8(1)), texts(metadataRows.columnUtf8(2))});
   return rows;
 }
 
@@ -197,32 +201,6 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
   return rows;
 }
 
-// The jobs of rows that come job by job, each job's rows one after another: its job is looked up
-// once for the run of its rows rather than for every row. A row of another job between two of
-// one job's begins a new run, whether that other job is known or not.
-class HistoryJobRows::JobRuns {
-public:
-  explicit JobRuns(HistoryJobRows& rows) : mRows(rows) {}
-
-  // The row's job, none when the history holds no record of it; `newRun` tells whether the row
-  // begins a run of that job's rows.
-  Job* of(QByteArrayView jobID, bool& newRun) {
-    newRun = !mStarted || jobID != QByteArrayView(mJobID);
-    if (newRun) {
-      mStarted = true;
-      mJobID = jobID.toByteArray();
-      mJob = mRows.find(mJobID);
-    }
-    return mJob;
-  }
-
-private:
-  HistoryJobRows& mRows;
-  bool mStarted = false;
-  QByteArray mJobID;
-  Job* mJob = nullptr;
-};
-
 const HistoryJobRows::Job* HistoryJobRows::find(QByteArrayView jobID) const {
   const auto after = std::upper_bound(mJobs.begin(), mJobs.end(), jobID,
                                       [this](QByteArrayView id, const Job& job) { return id < idOf(job); });
@@ -233,7 +211,9 @@ const HistoryJobRows::Job* HistoryJobRows::find(QByteArrayView jobID) const {
 template <class TakeRow>
 bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& query,
                                const std::function<void()>& beforeEachShare, TakeRow takeRow) {
-  JobRuns jobs(*this);  // a job's run of rows may go on into the next share
+  // A job's run of rows may go on into the next share; the rows of a job whose record the
+  // history does not hold are never read from here, and are passed over.
+  RowsByJob<Job> jobs([this](const QByteArray& jobID) { return find(jobID); });
   for (qint64 lastRow = -1;;) {
     if (beforeEachShare) beforeEachShare();
     const auto lock = database.lockAfterOthers();
@@ -244,8 +224,7 @@ bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& quer
     for (; share.step(); ++count) {
       lastRow = share.columnInt64(0);
       bool newRun = false;
-      // The rows of a job without a record are never read from here: they are passed over.
-      if (Job* job = jobs.of(share.columnUtf8(1), newRun)) takeRow(*job, newRun, share);
+      if (Job* job = jobs.of(share.columnUtf8(1), &newRun)) takeRow(*job, newRun, share);
     }
     if (count < kRowsAtATime) return true;
   }
@@ -272,7 +251,7 @@ JobRows HistoryJobRows::rowsOf(Sqlite::Connection& database, const QStringList& 
   QStringList unread;
   for (const QString& jobID : jobIDs) {
     const Job* found = find(jobID.toUtf8());
-    if (!found || found->scattered || found->record < 0) {
+    if (!found || found->scattered) {
       unread.append(jobID);
       continue;
     }

@@ -79,7 +79,7 @@ public:
 private:
   // Where one job's rows lie in the lists below.
   struct Job {
-    qint64 record = -1;  // the rowid of its record, -1 while not read
+    qint64 record = -1;  // the rowid of its record
     qint32 colorStart = 0;
     qint32 colorCount = 0;  // of non-blank colour names
     qint32 fieldStart = 0;
@@ -89,7 +89,6 @@ private:
     quint32 idStart = 0;     // where its id lies in mJobIDs
     quint32 idLength = 0;
   };
-  class JobRuns;
   QByteArrayView idOf(const Job& job) const { return QByteArrayView(mJobIDs).sliced(job.idStart, job.idLength); }
   // The job of the history's records with the id (the last of them, should two share it); none
   // for a job whose record the history does not hold.
