@@ -163,7 +163,7 @@ std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
   if (!members) return std::nullopt;
   auto pairs = plainMetadataPairs(*members);
   if (!pairs) {
-    const std::optional<QJsonObject> parsed = JsonHead::membersWithPrefix(head, "metadata_");
+    const std::optional<QJsonObject> parsed = JsonHead::objectOf(*members);
     if (!parsed) return std::nullopt;
     pairs = metadataPairsOf(*parsed);
   }

@@ -64,9 +64,12 @@ std::optional<QList<Member>> rawMembersWithPrefix(QByteArrayView head, QByteArra
 
 std::optional<QJsonObject> membersWithPrefix(QByteArrayView head, QByteArrayView prefix) {
   const std::optional<QList<Member>> raw = rawMembersWithPrefix(head, prefix);
-  if (!raw) return std::nullopt;
+  return raw ? objectOf(*raw) : std::nullopt;
+}
+
+std::optional<QJsonObject> objectOf(const QList<Member>& raw) {
   QByteArray members = "{";
-  for (const Member& member : *raw) {
+  for (const Member& member : raw) {
     if (members.size() > 1) members += ',';
     members += '"' + member.key.toByteArray() + "\":" + member.value.toByteArray();
   }

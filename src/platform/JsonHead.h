@@ -26,6 +26,8 @@ struct Member {
 // The same members unparsed, in the head's order, viewing the head: for a caller that reads most
 // of them faster than a JSON document is made of them.
 std::optional<QList<Member>> rawMembersWithPrefix(QByteArrayView head, QByteArrayView prefix);
+// Those members as an object of their own, parsed; none when a value is no JSON.
+std::optional<QJsonObject> objectOf(const QList<Member>& members);
 
 // The text of a value that is a string written plainly: quoted, in valid UTF-8, with no escape
 // and no control character. None for any other value, which a JSON parser reads.

@@ -113,9 +113,9 @@ QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompre
 // pieces reads as well.
 const QByteArray kPiecesMark = QByteArrayLiteral("\0zlib pieces");
 constexpr qsizetype kPieceSize = 2 << 20;
-// Pieces expanded or compressed at once, side by side on the program's pool. Each piece's thread keeps what the
-// allocator gave it for the rest of the run: sixteen left the program 5 to 17 MB more resident
-// than four, for some 10 ms.
+// Pieces expanded or compressed at once, side by side on the program's pool. Each piece's thread
+// keeps what the allocator gave it for the rest of the run: sixteen left the program 5 to 17 MB
+// more resident than four, for some 10 ms.
 constexpr qsizetype kPiecesAtOnce = 4;
 // Deflate makes no stream smaller than about a thousandth of what it expands to: a piece that
 // claims more is damaged, and nothing is set aside for it.
