@@ -244,27 +244,6 @@ void PressToFirstRecord(benchmark::State& state) {
   state.counters["records"] = double(history.records.size());
 }
 
-// The press of the search button while the portal is away (the program working from its
-// snapshot): the search answered from the local history alone, its first local page shown and
-// the panel drawn. The argument names the search: no filter (0), a customer's name (1) or the
-// name with a colour (2).
-void SearchFromThisComputer(benchmark::State& state) {
-  T7NApp::ColorBarRegistry colorBars{benchPortal()};
-  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
-  history.resize(1440, 801);
-  if (state.range(0)) history.filterName()->setText(kName);
-  // With a colour every job holds: alone it names every job, beside the name a few.
-  if (state.range(0) == 2) history.filterColors()->setText(QStringLiteral("black"));
-  benchPortal().setUsingOfflineCache(true);
-  for (auto _ : state) {
-    history.doRunFilters(true, 0, false);
-    benchmark::DoNotOptimize(history.grab());
-  }
-  benchPortal().setUsingOfflineCache(false);
-  if (history.records.isEmpty()) state.SkipWithError("no record shown");
-  state.counters["records"] = double(history.records.size());
-}
-
 // Stepping with the next-record button through the first local page of a search answered from
 // the local history alone, each record drawn: the time of a step, and the memory a page keeps of
 // the jobs it showed.
@@ -277,6 +256,7 @@ void StepThroughALocalPage(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     history.doRunFilters(true, 0, false);
+    while (history.searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     state.ResumeTiming();
     for (qsizetype i = 1; i < history.records.size(); ++i, ++steps) {
       emit history.nextRecord()->Pressed();
@@ -919,6 +899,36 @@ private:
   double mThisComputerOnlyStartMs = -1;
   qint64 mBrowserNs = 0, mLongestStepNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
+
+// The press of the search button while the portal is away (the program working from its
+// snapshot): the search answered from the local history alone, counted off the user-interface
+// thread, its first local page shown and the panel drawn. The argument names the search: no
+// filter (0), a customer's name (1) or the name with a colour (2). "longest step ms" is the
+// user-interface thread's longest step in any press: the first of a run meets the history cold.
+void SearchFromThisComputer(benchmark::State& state) {
+  T7NApp::ColorBarRegistry colorBars{benchPortal()};
+  HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
+  history.resize(1440, 801);
+  if (state.range(0)) history.filterName()->setText(kName);
+  // With a colour every job holds: alone it names every job, beside the name a few.
+  if (state.range(0) == 2) history.filterColors()->setText(QStringLiteral("black"));
+  benchPortal().setUsingOfflineCache(true);
+  UserInterfaceSteps& steps = UserInterfaceSteps::instance();
+  qint64 longestNs = 0;
+  for (auto _ : state) {
+    steps.setTiming(true);
+    steps.step([&] { history.doRunFilters(true, 0, false); });
+    RoundTrip::turnTheLoopWhile([&] { return history.searching(); }, kLongestWaitMs);
+    steps.step([&] { benchmark::DoNotOptimize(history.grab()); });
+    steps.setTiming(false);
+    steps.takeTotalNs();
+    longestNs = std::max(longestNs, steps.takeLongestNs());
+  }
+  benchPortal().setUsingOfflineCache(false);
+  if (history.records.isEmpty()) state.SkipWithError("no record shown");
+  state.counters["records"] = double(history.records.size());
+  state.counters["longest step ms"] = double(longestNs) / 1e6;
+}
 
 // The press of the search button through the round trip up to its first record drawn, on the
 // window's road: the operator opens the search page with "Modify search filters" (not timed; the

@@ -5,6 +5,9 @@
 #include <QDateEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <utility>
 
 #include "controls/CanvasButton.h"
 #include "colour_views/ColorBar.h"
@@ -99,7 +102,7 @@ bool HistoryControl::searchAvailable() const {
 }
 
 void HistoryControl::applyFilterButton1_Pressed() {
-  if (!searchAvailable() || mPortal.HistorySearchInProgress()) {
+  if (!searchAvailable() || searching()) {
     UpdateHistorySearchAvailability();
     return;
   }
@@ -116,7 +119,7 @@ bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, boo
   ClearALL()->setEnabled(false);
   if (!startPortalSearch) return findLocalStage(keepRecordsIfNone);
   // A portal known not to answer would only keep the operator waiting for its time-out.
-  if (portalKnownAway()) return answerFromThisComputer(typedCriteria());
+  if (portalKnownAway()) return searchThisComputer(typedCriteria());
   // The criteria are remembered here: the pages that follow are searched with them, whatever the
   // search page shows by then.
   historyQuery = T7NApp::HistoryQuery{typedCriteria(), mPortal.HistoryWorkspaceID(), pageOffset};
@@ -133,6 +136,34 @@ QVDPortal::HistorySearchEnd HistoryControl::searchEnd() {
 }
 
 QVDPortal::HistoryPaging HistoryControl::portalPaging() const { return mPortal.HistorySearchPaging(historyPage); }
+
+bool HistoryControl::searching() const { return mPortal.HistorySearchInProgress() || mCountingLocally; }
+
+bool HistoryControl::searchThisComputer(const T7NApp::HistorySearchCriteria& criteria) {
+  if (mCountingLocally) return false;
+  // Counted here, a large history's first count would read every job's key with the window
+  // standing still; LocalCount remembers it, so that the answer only reads it.
+  mLocalCountCriteria = criteria;
+  mCountingLocally = true;
+  mLocalCount.setFuture(QtConcurrent::run([&portal = mPortal, criteria] {
+    try {
+      T7NApp::JobHistory::LocalCount(portal, criteria);
+    } catch (const std::exception&) {
+      // The answer counts again, and tells what failed.
+    }
+  }));
+  UpdateHistorySearchAvailability();
+  updateNavigationButtons();
+  RecordNumber()->setText(kSearching);
+  return true;
+}
+
+void HistoryControl::LocalCountFinished() {
+  mCountingLocally = false;
+  // A history left meanwhile (ForgetShownHistory) is not shown.
+  if (const auto criteria = std::exchange(mLocalCountCriteria, std::nullopt)) answerFromThisComputer(*criteria);
+  else updateHistoryControls();
+}
 
 bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria& criteria) {
   // No portal page stands beside these jobs: a page kept from an earlier search would page past
@@ -176,7 +207,7 @@ void HistoryControl::PortalHistorySearchFinished(bool success, const QString& me
   // The portal gave no answer: what is here is shown at once, as the next search would show it.
   if (!success && portalKnownAway() && historyQuery) {
     historySelectLastAfterSearch = false;
-    answerFromThisComputer(historyQuery->criteria);
+    searchThisComputer(historyQuery->criteria);
     return;
   }
   if (!success) {
@@ -228,11 +259,11 @@ void HistoryControl::showNoResults() {
 }
 
 void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
-  if (mPortal.HistorySearchInProgress()) return;
+  if (searching()) return;
   // A turn to a portal page while the portal is known away would wait for its time-out.
   if (portalKnownAway() && historyQuery) {
     historySelectLastAfterSearch = false;
-    answerFromThisComputer(historyQuery->criteria);
+    searchThisComputer(historyQuery->criteria);
     return;
   }
   historySelectLastAfterSearch = selectLast;
@@ -346,7 +377,7 @@ void HistoryControl::ClearALL_Pressed() {
 
 void HistoryControl::UpdateHistorySearchAvailability() {
   const bool ready = searchAvailable();
-  const bool searching = mPortal.HistorySearchInProgress();
+  const bool searching = this->searching();
   ModifyFIlterButton()->setEnabled(ready);
   ModifyFIlterButton()->setCaption(Translations::kModifySearchParameters());
   applyFilterButton1()->setEnabled(ready && !searching);
@@ -386,7 +417,7 @@ void HistoryControl::updateHistoryControls() {
 
 void HistoryControl::updateNavigationButtons() {
   const auto [offset, limit, total] = portalPaging();
-  const bool searching = mPortal.HistorySearchInProgress();
+  const bool searching = this->searching();
   const bool local = showingLocalPage();
   const bool before = currentRecordIdx > 0 || offset > 0 || (local && (historyLocalStart > 0 || total > 0));
   const bool after = currentRecordIdx < records.size() - 1 || (!local && offset + limit < total) ||
@@ -398,7 +429,7 @@ void HistoryControl::updateNavigationButtons() {
 }
 
 void HistoryControl::showRecordCounter() {
-  if (mPortal.HistorySearchInProgress()) {
+  if (searching()) {
     RecordNumber()->setText(kSearching);
     return;
   }

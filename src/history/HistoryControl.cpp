@@ -12,4 +12,5 @@ HistoryControl::HistoryControl(QVDPortal::PortalClient& client, QVDPortal::Histo
   whenOpening(this, [this] { Event_Opening(); });
 }
 
-HistoryControl::~HistoryControl() = default;
+// A local count under way reads the portal's state, which need not outlive the browser.
+HistoryControl::~HistoryControl() { mLocalCount.waitForFinished(); }

@@ -194,6 +194,8 @@ public:
   // local ones asks no portal.
 
   bool doRunFilters(bool startPortalSearch, qint64 pageOffset, bool keepRecordsIfNone);
+  // A search of the portal's, or of this computer's alone, is under way.
+  bool searching() const;
   // The search's end, told by the search this browser started: on success with the page it
   // returned, which the browser keeps for its paging and the local pages that follow.
   void PortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page);
@@ -231,6 +233,10 @@ private:
   bool portalKnownAway() const;
   // A search can be answered: by the portal, or, while it is away, by the local history alone.
   bool searchAvailable() const;
+  // Counts the local jobs matching the criteria off the user-interface thread, then answers from
+  // this computer (answerFromThisComputer); false when a count is under way already.
+  bool searchThisComputer(const T7NApp::HistorySearchCriteria& criteria);
+  void LocalCountFinished();
   // Shows the first local page of every local job matching the criteria, with the line that the
   // portal's jobs are left out; false when none matches (then "No results" is told).
   bool answerFromThisComputer(const T7NApp::HistorySearchCriteria& criteria);
@@ -359,6 +365,11 @@ private:
   // The search shown was answered by the local history alone: its pages hold every local job,
   // those the portal holds too.
   bool historyFromThisComputer = false;
+  // The count of a search answered from this computer, and the criteria its end answers; none
+  // once the history it counted is left.
+  QFutureWatcher<void> mLocalCount;
+  bool mCountingLocally = false;  // from the count's start to the end of its answer
+  std::optional<T7NApp::HistorySearchCriteria> mLocalCountCriteria;
 
   // The texts of the notice above the colour bar (showPortalNotice, showHistoryRepair).
   QString mPortalNoticeText;

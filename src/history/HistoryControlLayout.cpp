@@ -476,6 +476,7 @@ void HistoryControl::connectSearchPage() {
   connect(mClearALL1, &SimpleButton::Pressed, this, [this] { ClearALL1_Pressed(); });
   whenOpening(mColorUsage, [this] { ReloadColorUsage(); });
   connect(&mSuggestionCounts, &QFutureWatcher<void>::finished, this, [this] { reloadSuggestionLists(); });
+  connect(&mLocalCount, &QFutureWatcher<void>::finished, this, [this] { LocalCountFinished(); });
   connect(mColorUsage, &QTreeWidget::itemSelectionChanged, this, [this] { ColorUsage_SelectionChanged(); });
   connect(mMetaDataKeys, &QListWidget::itemSelectionChanged, this, [this] { MetaDataKeys_SelectionChanged(); });
   connect(mColorSearch, &OrvelTextField::TextChanged, this, [this] { colorSearch_TextChanged(); });

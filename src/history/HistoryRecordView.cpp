@@ -62,6 +62,7 @@ void HistoryControl::ForgetShownHistory() {
   historyQuery.reset();
   historyPage.reset();
   historyFromThisComputer = false;
+  mLocalCountCriteria.reset();
   historySelectLastAfterSearch = false;
   historyLocalCount = 0;
   historyLocalStart = -1;

@@ -2,6 +2,9 @@
 #include <QJsonArray>
 #include <QTimeZone>
 #include <QUuid>
+#include <chrono>
+#include <semaphore>
+#include <thread>
 
 #include "colour_views/ColorBar.h"
 #include "HistoryControlFixture.h"
@@ -19,6 +22,7 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "support/MeasuredJob.h"
+#include "texts/Translations.h"
 
 namespace {
 
@@ -80,10 +84,10 @@ protected:
   }
 
   QString counter() const { return history->RecordNumber()->text(); }
-  // Presses the button and waits while a portal search runs.
+  // Presses the button and waits while a search runs, the portal's or this computer's.
   void press(SimpleButton* button) {
     emit button->Pressed();
-    QTest::qWaitFor([this] { return !portal.HistorySearchInProgress(); }, 10000);
+    QTest::qWaitFor([this] { return !history->searching(); }, 10000);
     QApplication::processEvents();
   }
   int portalRequests() const { return int(mPortal->requests().size()); }
@@ -258,15 +262,16 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
   EXPECT_TRUE(QVDPortal::PortalIsAway(portalClient));
 
-  // Known away, the search asks nobody: it has its answer as the button is pressed.
+  // Known away, the search asks nobody: it counts what is here, the window answering meanwhile.
   history->filterName()->setText("local 5");
   emit history->applyFilterButton1()->Pressed();
   EXPECT_FALSE(portal.HistorySearchInProgress());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !history->searching(); }, 10000));
   EXPECT_EQ(counter(), "1/11") << "local 5 and local 50 to 59";
   press(history->LastRecord());
   EXPECT_EQ(counter(), "11/11");
   history->filterName()->setText("");
-  emit history->applyFilterButton1()->Pressed();
+  press(history->applyFilterButton1());
   press(history->LastRecord());
   EXPECT_EQ(counter(), "60/60") << "the local pages turn as the portal's would";
   EXPECT_EQ(history->records.size(), 10);
@@ -286,8 +291,7 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   ASSERT_EQ(counter(), "64/64");
   QVDPortal::PortalAnswered(portalClient, false);
   int asked = portalRequests();
-  emit history->FirstRecord()->Pressed();
-  EXPECT_FALSE(portal.HistorySearchInProgress());
+  press(history->FirstRecord());
   EXPECT_EQ(portalRequests(), asked);
   EXPECT_EQ(counter(), "1/60");
   EXPECT_FALSE(history->HistoryPortalNotice()->text().isEmpty());
@@ -295,12 +299,66 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   // Working from the snapshot the portal is not asked either.
   portal.setUsingOfflineCache(true);
   asked = portalRequests();
-  emit history->applyFilterButton1()->Pressed();
-  EXPECT_FALSE(portal.HistorySearchInProgress());
+  press(history->applyFilterButton1());
   EXPECT_EQ(portalRequests(), asked);
   EXPECT_EQ(counter(), "1/60");
   EXPECT_TRUE(history->applyFilterButton1()->isEnabled());
   EXPECT_TRUE(history->ModifyFIlterButton()->isEnabled());
+  portal.setUsingOfflineCache(false);
+}
+
+// Holds the history's lock on a thread of its own until let go (at most two seconds): what a
+// count under way elsewhere, or a slow first read of a large history, does to a search.
+class HistoryHeld {
+public:
+  explicit HistoryHeld(std::shared_ptr<Sqlite::Connection> history)
+      : mThread([this, history] {
+          const auto lock = history->lock();
+          mHeld.release();
+          mLetGo.try_acquire_for(std::chrono::seconds(2));
+        }) {
+    mHeld.acquire();
+  }
+  ~HistoryHeld() {
+    mLetGo.release();
+    mThread.join();
+  }
+
+private:
+  std::binary_semaphore mHeld{0}, mLetGo{0};
+  std::thread mThread;  // last: it uses the semaphores
+};
+
+// Known away, the press counts this computer's jobs off the window's thread: the window answers
+// meanwhile and says it searches, and a history left before the count ends shows nothing of it.
+TEST_F(HistorySearchTest, ASearchOfThisComputerCountsWhileTheWindowAnswers) {
+  addLocalJobs(12);
+  portal.setUsingOfflineCache(true);
+  {
+    const HistoryHeld held(jobStore.history());
+    emit history->applyFilterButton1()->Pressed();
+    EXPECT_TRUE(history->searching());
+    EXPECT_FALSE(history->applyFilterButton1()->isEnabled());
+    EXPECT_EQ(history->applyFilterButton1()->caption(), "Searching...");
+    EXPECT_EQ(counter(), "Searching...");
+    emit history->applyFilterButton1()->Pressed();  // pressed again: nothing more is counted
+  }
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !history->searching(); }, 10000));
+  EXPECT_EQ(counter(), "1/12");
+  EXPECT_TRUE(history->applyFilterButton1()->isEnabled());
+  EXPECT_EQ(history->applyFilterButton1()->caption(), Translations::kSearchHistory());
+
+  {
+    const HistoryHeld held(jobStore.history());
+    history->filterName()->setText("local 1");
+    emit history->applyFilterButton1()->Pressed();
+    history->ForgetShownHistory();  // signed out, or another workspace chosen
+  }
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !history->searching(); }, 10000));
+  EXPECT_EQ(counter(), "0/0");
+  EXPECT_TRUE(history->records.isEmpty());
+  EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
+  EXPECT_TRUE(history->applyFilterButton1()->isEnabled());
   portal.setUsingOfflineCache(false);
 }
 

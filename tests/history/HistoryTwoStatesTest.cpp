@@ -36,7 +36,7 @@ TEST_F(HistoryTest, TwoStatesHandedToTwoBrowsersShowTwoHistories) {
   for (const char* name : {"Press A 1", "Press A 2", "Press A 3"}) ASSERT_TRUE(MeasuredJob::saved(jobStore, name));
   for (const char* name : {"Press B 1", "Press B 2"}) ASSERT_TRUE(MeasuredJob::saved(otherStore, name));
 
-  // Working from the snapshot, each browser answers from this computer as its button is pressed.
+  // Working from the snapshot, each browser answers from this computer once it has counted.
   portal.setUsingOfflineCache(true);
   otherPortal.setUsingOfflineCache(true);
   HistoryControl otherHistory(otherClient, otherValues, otherBars);
@@ -44,7 +44,7 @@ TEST_F(HistoryTest, TwoStatesHandedToTwoBrowsersShowTwoHistories) {
   otherHistory.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherHistory));
   for (HistoryControl* browser : {history.get(), &otherHistory}) emit browser->applyFilterButton1()->Pressed();
-  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history->searching() && !otherHistory.searching(); }, 10000));
 
   EXPECT_EQ(history->RecordNumber()->text(), "1/3");
   EXPECT_EQ(shownNames(*history), (QStringList{"press a 1", "press a 2", "press a 3"}));
