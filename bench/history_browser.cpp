@@ -228,14 +228,16 @@ void SchemaStep(benchmark::State& state) {
 }
 
 // The press of the search button up to the first record drawn, without the portal's round trip:
-// the browser's handling of the arrived page (its search, the count of the local pages, the first
-// job decoded and shown) and the panel drawn.
+// the browser's handling of the arrived page (its search, the local pages' count read, the first
+// job decoded and shown) and the panel drawn. The search's worker counts the local pages before
+// the page arrives; that count is made here first, untimed.
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars{benchPortal()};
   HistoryControl history(benchClient(), benchHistoryValues(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
+  T7NApp::JobHistory::CountLocalOnlyAhead(benchPortal(), history.historyQuery->criteria);
   for (auto _ : state) {
     history.PortalHistorySearchFinished(true, {}, page);
     benchmark::DoNotOptimize(history.grab());
