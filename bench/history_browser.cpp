@@ -494,16 +494,15 @@ void takeUploadNotesAway() {
   T7NApp::HistoryJobKeys::renewLocalPagesStatistics(history);
 }
 
-// Every job's notes as they were before takeUploadNotesAway, those the sync made meanwhile gone;
-// nothing when none are taken away. Run at every start and at the end of a run.
+// Every job's notes as they were before takeUploadNotesAway; nothing when none are taken away.
+// Run at every start and at the end of a run. A job the sync put on the portal for the first
+// time meanwhile keeps the notes it made: the stand-in keeps the job, and without them every
+// later collection of the values would fetch its record from there.
 void putUploadNotesBack() {
   Sqlite::Connection& history = *benchJobs().history();
   {
     Sqlite::Transaction transaction(history);
     if (!notesAreTakenAway(history)) return;
-    history.exec(QStringLiteral("update job_keys set portal_job_id = null, portal_record_cached = null, "
-                                "portal_updated_at = null where job_id not in (select job_id from %1)")
-                     .arg(kNotesTakenAway));
     history.exec(QStringLiteral("update job_keys set (portal_job_id, portal_record_cached, portal_updated_at) = "
                                 "(select portal_job_id, portal_record_cached, portal_updated_at from %1 taken "
                                 "where taken.job_id = job_keys.job_id) where job_id in (select job_id from %1)")
