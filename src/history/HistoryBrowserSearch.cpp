@@ -154,7 +154,7 @@ bool HistoryControl::searchThisComputer(const T7NApp::HistorySearchCriteria& cri
   }));
   UpdateHistorySearchAvailability();
   updateNavigationButtons();
-  RecordNumber()->setText(kSearching);
+  showRecordCounter();
   return true;
 }
 

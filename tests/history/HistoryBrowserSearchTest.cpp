@@ -341,7 +341,7 @@ TEST_F(HistorySearchTest, ASearchOfThisComputerCountsWhileTheWindowAnswers) {
     EXPECT_FALSE(history->applyFilterButton1()->isEnabled());
     EXPECT_EQ(history->applyFilterButton1()->caption(), "Searching...");
     EXPECT_EQ(counter(), "Searching...");
-    emit history->applyFilterButton1()->Pressed();  // pressed again: nothing more is counted
+    emit history->applyFilterButton1()->Pressed();  // pressed again meanwhile, by an operator who waits
   }
   ASSERT_TRUE(QTest::qWaitFor([this] { return !history->searching(); }, 10000));
   EXPECT_EQ(counter(), "1/12");
